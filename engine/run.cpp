@@ -1,0 +1,124 @@
+// The run: subdomain cycles with a five-entry history ordered by cost,
+// narrowing or restart between them, and the final choice between the
+// history's best and the best kept from abandoned stretches.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+#include "search.h"
+#include "work_array.h"
+
+namespace {
+
+double* history_entry(SearchContext* context, int j) {
+    return context->history_points + static_cast<std::size_t>(j) * context->dimension;
+}
+
+// Index of the cycle within the current stretch (cycles since the latest
+// restart).
+int relative_index(const SearchContext* context) {
+    return context->last_restart == 0 ? context->subdomain_counter
+                                      : context->subdomain_counter - context->last_restart - 1;
+}
+
+void print_point_summary(const char* heading, double cost, int n, const double* point) {
+    std::printf(heading, cost);
+    for (int i = 0; i < n; ++i) std::printf("%g ", point[i]);
+    std::printf("\n\n");
+}
+
+// A new result goes after entries of equal cost; with five entries in use,
+// the last one is dropped or overwritten.
+void file_into_history(SearchContext* context, int k) {
+    const int n = context->dimension;
+    double* costs = context->history_costs;
+    if (k == 0) {
+        costs[0] = context->best_cost;
+        copy_vector(n, context->best_point, history_entry(context, 0));
+        return;
+    }
+    const int in_use = k + 1 < HISTORY_LENGTH ? k + 1 : HISTORY_LENGTH;
+    int pos = in_use - 1;
+    for (int j = 0; j <= in_use - 2; ++j) {
+        if (!(context->best_cost >= costs[j])) {
+            pos = j;
+            break;
+        }
+    }
+    for (int j = in_use - 2; j >= pos; --j) {
+        copy_vector(n, history_entry(context, j), history_entry(context, j + 1));
+        costs[j + 1] = costs[j];
+    }
+    costs[pos] = context->best_cost;
+    copy_vector(n, context->best_point, history_entry(context, pos));
+}
+
+void narrow_or_restart(SearchContext* context, const double* initial_lower,
+                       const double* initial_upper, int k) {
+    if (axes_converged(context)) {
+        reset_axes(context, initial_lower, initial_upper);
+        if (context->keep_restart_best) {
+            record_restart_best(context, history_entry(context, 0), context->history_costs[0]);
+        }
+    } else {
+        narrow_axes(context, initial_lower, initial_upper, k, context->history_points,
+                    context->history_costs, 0, 1);
+    }
+}
+
+}  // namespace
+
+double run_search(SearchContext* context) {
+    const int n = context->dimension;
+    const WorkArray initial_lower(n);
+    const WorkArray initial_upper(n);
+    for (int i = 0; i < n; ++i) {
+        initial_lower.data()[i] = context->axes[i]->lower;
+        initial_upper.data()[i] = context->axes[i]->upper;
+    }
+    random_seed(context->seed);
+    run_subdomains(context, initial_lower.data(), initial_upper.data());
+    return context->best_cost;
+}
+
+int run_subdomains(SearchContext* context, const double* initial_lower,
+                   const double* initial_upper) {
+    const int n = context->dimension;
+    if (context->keep_restart_best) {
+        std::free(context->restart_best_point);  // a context run twice keeps no stale block
+        context->restart_best_point = allocate_doubles(n);
+    }
+
+    context->subdomain_counter = 0;
+    while (context->subdomain_counter < context->subdomain_limit) {
+        const int k = relative_index(context);
+        search_subdomain(context, initial_lower, initial_upper);
+        if (context->verbosity < 2) {
+            std::printf("Subdomain %d: ", k);
+            print_point_summary("Minimum cost = %g\nMinimum Point\n", context->best_cost, n,
+                                context->best_point);
+        }
+        file_into_history(context, k);
+        if (context->target_cost >= context->best_cost) break;
+
+        // The first cycle of a stretch is continued by the next on the same
+        // axes; the guard compares the relative index with the absolute limit.
+        if (k > 0 && k != context->subdomain_limit - 1) {
+            narrow_or_restart(context, initial_lower, initial_upper, k);
+        }
+        context->best_cost = context->history_costs[0];
+        context->subdomain_counter += 1;
+    }
+
+    if (context->verbosity < 2) {
+        print_point_summary("Global Minimum cost = %g\nMinimum Point\n",
+                            context->history_costs[0], n, history_entry(context, 0));
+    }
+    context->best_cost = context->history_costs[0];
+    copy_vector(n, history_entry(context, 0), context->best_point);
+    if (context->last_restart != 0 && context->best_cost > context->restart_best_cost) {
+        context->best_cost = context->restart_best_cost;
+        copy_vector(n, context->restart_best_point, context->best_point);
+    }
+    return 1;
+}

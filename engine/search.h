@@ -1,0 +1,120 @@
+// tarvomex search engine: a stochastic minimiser over a box of bounds.
+//
+// Host-independent. A caller creates a SearchContext, fills one Axis per
+// variable, sets the cost function and the seed, calls run_search and reads
+// best_cost and best_point, then releases the context.
+//
+// Bounds and their range (upper - lower) must be finite for a meaningful
+// search; the engine stays memory-safe without that, but its results are not.
+//
+// Operations return 1 on success and 0 when they decline. Exhausted memory
+// and a missing cost function end the process with a message on standard
+// output and exit status 1. An exception thrown by the cost function passes
+// through the engine, which frees its work arrays on the way; the context
+// stays valid and must still be released by its creator.
+#ifndef TARVOMEX_ENGINE_SEARCH_H
+#define TARVOMEX_ENGINE_SEARCH_H
+
+#include <cstdint>
+
+constexpr int HISTORY_LENGTH = 5;
+constexpr int AXIS_INTERVALS = 20;
+
+// One variable: a range cut into intervals, each carrying a probability.
+// Interval j covers [edges[j], edges[j+1]); the last one ends at upper.
+struct Axis {
+    int32_t state;           // 1 while live, -1 once released
+    double lower;
+    double upper;
+    int32_t interval_count;  // always AXIS_INTERVALS
+    double* edges;           // left edge of each interval, ascending
+    double* probabilities;   // mass of each interval
+    double* cumulative;      // mass of all intervals before each one
+    double precision;        // converged once upper - lower is at or below it
+};
+
+struct SearchContext;
+
+// The cost of one point of `dimension` doubles; the point array is reused,
+// so the function must not keep it.
+using CostFunction = double (*)(SearchContext* context, const double* point);
+
+// The whole state of one search.
+struct SearchContext {
+    int32_t samples_per_update;      // evaluations per reinforcement cycle
+    int32_t updates_per_refinement;  // reinforcement cycles per refinement
+    int32_t refinement_limit;        // refinement cycles per subdomain cycle
+    int32_t subdomain_limit;         // subdomain cycles per run
+    int32_t seed;
+    int32_t verbosity;               // 0 full trace, 1 summaries, 2 silent
+    CostFunction cost_function;
+    int32_t dimension;               // number of variables; -1 once released
+    Axis** axes;                     // owned, one per variable
+    int32_t has_best;                // best_cost/best_point hold this phase's best
+    double best_cost;
+    double* best_point;
+    double target_cost;              // stop once best_cost <= target_cost
+    double narrowing_factor;
+    int32_t subdomain_counter;
+    int32_t refinement_counter;
+    int32_t update_counter;
+    int32_t sample_counter;
+    double* history_points;          // HISTORY_LENGTH entries of dimension doubles
+    double* history_costs;           // HISTORY_LENGTH costs, lowest first
+    int32_t last_restart;            // subdomain index of the latest restart; 0 = none
+    int32_t keep_restart_best;
+    double restart_best_cost;
+    double* restart_best_point;      // allocated by the run
+};
+
+// Shared helpers.
+int copy_vector(int n, const double* source, double* destination);
+int print_vector(int n, const double* values);
+[[noreturn]] void fatal_out_of_memory();
+[[noreturn]] void fatal_error(const char* text);
+
+// Process-wide pseudo-random generator, 15-bit output.
+int random_seed(int32_t seed);
+int random_next();
+double random_unit();
+
+// Axis distribution.
+Axis* axis_create(double lower, double upper);
+int axis_release(Axis* axis);
+int axis_find_interval(const Axis* axis, double x);
+double axis_sample(const Axis* axis, double u);
+
+// Search context.
+SearchContext* context_create(int dimension, int refinement_limit, int subdomain_limit,
+                              double target_cost);
+int context_release(SearchContext* context);
+int context_record_best(SearchContext* context, const double* point, double cost);
+
+// Probability reinforcement around the best point.
+int reinforce_probabilities(SearchContext* context);
+
+// Interval refinement around the best point.
+int refine_all_axes(SearchContext* context, int use_distance, const double* previous_point,
+                    const double* initial_lower, const double* initial_upper);
+int refine_axis(Axis* axis, int k, double x, double d, double bound_lower, double bound_upper);
+
+// One subdomain cycle.
+int search_subdomain(SearchContext* context, const double* initial_lower,
+                     const double* initial_upper);
+
+// Narrowing and restart between subdomain cycles.
+int axes_converged(const SearchContext* context);
+int reset_axes(SearchContext* context, const double* initial_lower, const double* initial_upper);
+int record_restart_best(SearchContext* context, const double* point, double cost);
+double trend_estimate(int i, int k, int n, const double* history_points,
+                      const double* history_costs);
+int narrow_axes(SearchContext* context, const double* initial_lower, const double* initial_upper,
+                int k, const double* history_points, const double* history_costs, int a, int b);
+
+// The run: seeds the generator, drives the subdomain cycles and leaves the
+// result in best_cost and best_point.
+double run_search(SearchContext* context);
+int run_subdomains(SearchContext* context, const double* initial_lower,
+                   const double* initial_upper);
+
+#endif

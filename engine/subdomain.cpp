@@ -1,0 +1,81 @@
+// One subdomain cycle: refinement cycles of reinforcement cycles of draws,
+// stopping once the best cost reaches the target.
+#include <cstdio>
+
+#include "search.h"
+#include "work_array.h"
+
+namespace {
+
+// Ordered and unequal; a NaN on either side counts as no change.
+bool costs_differ(double a, double b) { return a < b || a > b; }
+
+bool target_reached(const SearchContext* context) {
+    return context->target_cost >= context->best_cost;
+}
+
+void draw_point(const SearchContext* context, double* point) {
+    for (int i = 0; i < context->dimension; ++i) {
+        point[i] = axis_sample(context->axes[i], random_unit());
+    }
+}
+
+void draw_and_evaluate_batch(SearchContext* context, double* point) {
+    context->sample_counter = 0;
+    while (context->sample_counter < context->samples_per_update) {
+        draw_point(context, point);
+        const double cost = context->cost_function(context, point);
+        context_record_best(context, point, cost);
+        context->sample_counter += 1;
+    }
+}
+
+void print_iteration(const SearchContext* context) {
+    std::printf("Iteration %d.%d:\tMinimum=%g\t", context->subdomain_counter,
+                context->update_counter, context->best_cost);
+    print_vector(context->dimension, context->best_point);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int search_subdomain(SearchContext* context, const double* initial_lower,
+                     const double* initial_upper) {
+    if (context->cost_function == nullptr) fatal_error("Cost function not set up");
+
+    const WorkArray point(context->dimension);
+    const WorkArray previous_point(context->dimension);  // best point at the last refinement
+
+    // Both are set on the first pass, before any comparison reads them.
+    double last_update_cost = 0;
+    double last_refinement_cost = 0;
+
+    context->refinement_counter = 0;
+    while (context->refinement_counter < context->refinement_limit) {
+        context->update_counter = 0;
+        while (context->update_counter < context->updates_per_refinement) {
+            draw_and_evaluate_batch(context, point.data());
+            if (context->verbosity == 0) print_iteration(context);
+            if (target_reached(context)) break;
+            if (context->update_counter == 0 ||
+                costs_differ(context->best_cost, last_update_cost)) {
+                last_update_cost = context->best_cost;
+                reinforce_probabilities(context);
+            }
+            context->update_counter += 1;
+        }
+        if (target_reached(context)) break;
+
+        if (context->refinement_counter == 0 ||
+            costs_differ(last_update_cost, last_refinement_cost)) {
+            last_refinement_cost = last_update_cost;
+            // The absolute subdomain index decides whether the window uses
+            // the distance moved since the last refinement.
+            refine_all_axes(context, context->subdomain_counter, previous_point.data(),
+                            initial_lower, initial_upper);
+            copy_vector(context->dimension, context->best_point, previous_point.data());
+        }
+        context->refinement_counter += 1;
+    }
+    return 1;
+}
