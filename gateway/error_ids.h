@@ -1,0 +1,24 @@
+// Every error the gateway reports, with its identifier. Messages are bare
+// sentences: the hosts put the function's name in front themselves.
+#ifndef TARVOMEX_GATEWAY_ERROR_IDS_H
+#define TARVOMEX_GATEWAY_ERROR_IDS_H
+
+namespace error_id {
+constexpr const char* INPUT_COUNT = "tarvomex:inputCount";
+constexpr const char* OUTPUT_COUNT = "tarvomex:outputCount";
+constexpr const char* NESTED_CALL = "tarvomex:nestedCall";
+constexpr const char* NOT_REAL_DOUBLE = "tarvomex:notRealDouble";
+constexpr const char* EMPTY_BOUNDS = "tarvomex:emptyBounds";
+constexpr const char* TOO_MANY_VARIABLES = "tarvomex:tooManyVariables";
+constexpr const char* TOO_FEW_VALUES = "tarvomex:tooFewValues";
+constexpr const char* NON_FINITE_BOUND = "tarvomex:nonFiniteBound";
+constexpr const char* RANGE_OVERFLOW = "tarvomex:rangeOverflow";
+constexpr const char* NOT_SCALAR = "tarvomex:notScalar";
+constexpr const char* NAN_SCALAR = "tarvomex:nanScalar";
+constexpr const char* SEED_RANGE = "tarvomex:seedRange";
+constexpr const char* OBJECTIVE_FAILED = "tarvomex:objectiveFailed";
+constexpr const char* OBJECTIVE_NO_RESULT = "tarvomex:objectiveNoResult";
+constexpr const char* BAD_OBJECTIVE_RESULT = "tarvomex:badObjectiveResult";
+}  // namespace error_id
+
+#endif

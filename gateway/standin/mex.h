@@ -1,0 +1,33 @@
+// Stand-in host for unit tests: the host interface the gateway uses,
+// implemented in-process. Tests drive it through standin_host.h.
+#ifndef TARVOMEX_STANDIN_MEX_H
+#define TARVOMEX_STANDIN_MEX_H
+
+#include <cstddef>
+
+typedef struct standin_array mxArray;
+typedef std::size_t mwSize;
+typedef std::size_t mwIndex;
+typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+
+double* mxGetPr(const mxArray* array);
+std::size_t mxGetM(const mxArray* array);
+std::size_t mxGetN(const mxArray* array);
+std::size_t mxGetNumberOfElements(const mxArray* array);
+double mxGetScalar(const mxArray* array);
+bool mxIsDouble(const mxArray* array);
+bool mxIsComplex(const mxArray* array);
+bool mxIsSparse(const mxArray* array);
+bool mxIsNumeric(const mxArray* array);
+bool mxIsEmpty(const mxArray* array);
+const char* mxGetClassName(const mxArray* array);
+mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity);
+void mxDestroyArray(mxArray* array);
+
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);
+void mexErrMsgTxt(const char* message);
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+#endif

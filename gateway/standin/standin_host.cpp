@@ -1,0 +1,139 @@
+#include "standin_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+struct standin_array {
+    std::string class_name;
+    std::size_t rows;
+    std::size_t columns;
+    bool complex;
+    bool sparse;
+    std::vector<double> real;
+    std::string text;  // char arrays
+};
+
+namespace standin {
+namespace {
+
+std::set<const mxArray*> live;
+std::size_t bad_destroys = 0;
+std::map<std::string, HostFunction> functions;
+
+const std::set<std::string> NUMERIC_CLASSES = {"double", "single", "int8",  "int16",
+                                               "int32",  "int64",  "uint8", "uint16",
+                                               "uint32", "uint64"};
+
+mxArray* track(mxArray* array) {
+    live.insert(array);
+    return array;
+}
+
+// A host function call. A missing function and an error inside one unwind
+// the caller as the host's error, as in Octave.
+void call_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+    for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+    auto found = functions.find(name);
+    if (found == functions.end()) {
+        throw HostError{"Octave:undefined-function",
+                        std::string("feval: function '") + name + "' not found"};
+    }
+    found->second(nlhs, plhs, nrhs, prhs);
+}
+
+}  // namespace
+
+void register_function(const std::string& name, HostFunction function) {
+    functions[name] = std::move(function);
+}
+
+void clear_functions() { functions.clear(); }
+
+mxArray* create_array(const std::string& class_name, std::size_t rows, std::size_t columns,
+                      const std::vector<double>& values, bool complex, bool sparse) {
+    auto* array = new standin_array{class_name, rows, columns, complex, sparse, values, {}};
+    array->real.resize(rows * columns, 0.0);
+    return track(array);
+}
+
+mxArray* create_matrix(std::size_t rows, std::size_t columns, const std::vector<double>& values) {
+    return create_array("double", rows, columns, values);
+}
+
+mxArray* create_scalar(double value) { return create_matrix(1, 1, {value}); }
+
+mxArray* create_string(const std::string& text) {
+    mxArray* array = create_array("char", text.empty() ? 0 : 1, text.size());
+    array->text = text;
+    return array;
+}
+
+std::size_t live_arrays() { return live.size(); }
+std::size_t invalid_destroys() { return bad_destroys; }
+bool is_live(const mxArray* array) { return live.count(array) != 0; }
+
+void reset() {
+    for (const mxArray* array : live) delete array;
+    live.clear();
+    bad_destroys = 0;
+}
+
+}  // namespace standin
+
+using standin::is_live;
+
+double* mxGetPr(const mxArray* array) {
+    if (array->class_name != "double" || array->real.empty()) return nullptr;
+    return const_cast<double*>(array->real.data());
+}
+
+std::size_t mxGetM(const mxArray* array) { return array->rows; }
+std::size_t mxGetN(const mxArray* array) { return array->columns; }
+std::size_t mxGetNumberOfElements(const mxArray* array) { return array->rows * array->columns; }
+
+double mxGetScalar(const mxArray* array) {
+    return array->real.empty() ? 0.0 : array->real.front();
+}
+
+bool mxIsDouble(const mxArray* array) { return array->class_name == "double"; }
+bool mxIsComplex(const mxArray* array) { return array->complex; }
+bool mxIsSparse(const mxArray* array) { return array->sparse; }
+bool mxIsNumeric(const mxArray* array) {
+    return standin::NUMERIC_CLASSES.count(array->class_name) != 0;
+}
+bool mxIsEmpty(const mxArray* array) { return mxGetNumberOfElements(array) == 0; }
+const char* mxGetClassName(const mxArray* array) { return array->class_name.c_str(); }
+
+mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity) {
+    return standin::create_array("double", rows, columns, {}, complexity == mxCOMPLEX);
+}
+
+void mxDestroyArray(mxArray* array) {
+    if (array == nullptr) return;
+    if (!is_live(array)) {
+        ++standin::bad_destroys;
+        return;
+    }
+    standin::live.erase(array);
+    delete array;
+}
+
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+    standin::call_function(nlhs, plhs, nrhs, prhs, name);
+    return 0;
+}
+
+void mexErrMsgTxt(const char* message) { throw standin::HostError{"", message}; }
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+    char message[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    throw standin::HostError{identifier, message};
+}

@@ -1,0 +1,48 @@
+// Controls of the stand-in host for tests: arrays of any class and shape,
+// host functions registered by name, errors as exceptions, and a count of
+// live arrays so that a test can tell whether anything leaked.
+#ifndef TARVOMEX_STANDIN_HOST_H
+#define TARVOMEX_STANDIN_HOST_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+
+namespace standin {
+
+// The host's error call, and an error raised inside a host function.
+struct HostError {
+    std::string identifier;
+    std::string message;
+};
+
+// An interrupt (Ctrl-C) inside a host function: like the real hosts, it is
+// not trapped and unwinds the gateway.
+struct Interrupt {};
+
+using HostFunction = std::function<void(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[])>;
+
+void register_function(const std::string& name, HostFunction function);
+void clear_functions();
+
+// "double", "single", "int32", "logical", "char", "cell" or "struct".
+mxArray* create_array(const std::string& class_name, std::size_t rows, std::size_t columns,
+                      const std::vector<double>& values = {}, bool complex = false,
+                      bool sparse = false);
+mxArray* create_matrix(std::size_t rows, std::size_t columns, const std::vector<double>& values);
+mxArray* create_scalar(double value);
+mxArray* create_string(const std::string& text);
+
+std::size_t live_arrays();
+// Destroys of arrays that were not live (double or foreign destroys).
+std::size_t invalid_destroys();
+bool is_live(const mxArray* array);
+// Forgets every array and resets the counters.
+void reset();
+
+}  // namespace standin
+
+#endif

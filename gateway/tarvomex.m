@@ -1,0 +1,1 @@
+% TARVOMEX  Minimise objective1 over a box (help text to come).
