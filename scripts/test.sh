@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Every test: unit tests, examples and Octave tests in a Debug and a Release
+# build (the same seeded runs must give identical doubles in both), then the
+# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+bash "$ROOT/scripts/install_deps.sh" "${BUILD_PACKAGES[@]}" "${OCTAVE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+require_octave
+
+run_ctest() {
+  ctest --test-dir "$ROOT/build/$1" --output-on-failure -j "$JOBS" "${@:2}"
+}
+
+for type in Debug Release; do
+  name="$(echo "$type" | tr '[:upper:]' '[:lower:]')"
+  echo "== $type build"
+  build_tree "$name" -DCMAKE_BUILD_TYPE="$type"
+  # Octave tests must be there, not silently left out.
+  if ! ctest --test-dir "$ROOT/build/$name" -N -L octave | grep -q "Total Tests: [1-9]"; then
+    echo "No Octave tests were configured in the $type build" >&2
+    exit 1
+  fi
+  run_ctest "$name"
+done
+
+echo "== Sanitizer build"
+build_tree sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVOMEX_SANITIZE=ON -DTARVOMEX_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_ctest sanitize -LE octave
