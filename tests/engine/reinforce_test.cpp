@@ -1,0 +1,131 @@
+// Probability reinforcement around the best point.
+#include <cmath>
+#include <limits>
+
+#include "engine_test_support.h"
+#include "search.h"
+
+using engine_test::bits;
+using engine_test::expect_same_axis;
+using engine_test::image_of;
+using engine_test::make_context;
+
+namespace {
+
+TEST(Reinforce, CentreOfFreshUnitAxis) {
+    auto context = make_context({{0.0, 1.0}});
+    context->best_point[0] = 0.5;  // interval 10
+    ASSERT_EQ(reinforce_probabilities(context.get()), 1);
+    const Axis* axis = context->axes[0];
+
+    // 0.06 / 1.029 in the middle, 0.0595 / 1.029 beside it, 0.05 / 1.029 elsewhere.
+    const double other = 0.048590864917395525;
+    const double neighbour = 0.057823129251700668;
+    const double centre = 0.058309037900874626;
+    for (int j = 0; j < AXIS_INTERVALS; ++j) {
+        const double expected = j == 10 ? centre : (j == 9 || j == 11) ? neighbour : other;
+        EXPECT_EQ(bits(axis->probabilities[j]), bits(expected)) << "probability " << j;
+    }
+    EXPECT_NEAR(axis->probabilities[10], 0.058309, 1e-6);
+    EXPECT_NEAR(axis->probabilities[9], 0.057823, 1e-6);
+    EXPECT_NEAR(axis->probabilities[11], 0.057823, 1e-6);
+    EXPECT_NEAR(axis->probabilities[0], 0.048591, 1e-6);
+    EXPECT_NEAR(axis->cumulative[11], 0.553450, 1e-6);
+    EXPECT_EQ(bits(axis->cumulative[11]), bits(0.553449951409135));
+
+    // The running sum is built from the already divided probabilities.
+    EXPECT_EQ(axis->cumulative[0], 0.0);
+    for (int j = 0; j + 1 < AXIS_INTERVALS; ++j)
+        EXPECT_EQ(bits(axis->cumulative[j + 1]), bits(axis->cumulative[j] + axis->probabilities[j]))
+            << "cumulative " << j + 1;
+    // Edges never move here.
+    for (int j = 0; j < AXIS_INTERVALS; ++j)
+        EXPECT_EQ(bits(axis->edges[j]), bits(j * 0.05)) << "edge " << j;
+}
+
+// Which intervals get which factor, including coordinates outside the range.
+TEST(Reinforce, FactorsAtBothEndsAndOutsideTheRange) {
+    struct Case {
+        double x;
+        int k;
+    } cases[] = {{0.01, 0}, {0.99, 19}, {-5.0, 0}, {7.0, 19}, {0.33, 6}};
+    for (const Case& c : cases) {
+        auto context = make_context({{0.0, 1.0}});
+        context->best_point[0] = c.x;
+        reinforce_probabilities(context.get());
+        const double* p = context->axes[0]->probabilities;
+        const int far = c.k < 10 ? 15 : 5;  // an untouched interval
+        double sum = 0.0;
+        for (int j = 0; j < AXIS_INTERVALS; ++j) {
+            sum += p[j];
+            double factor = 1.0;
+            if (j == c.k) factor = 1.2;
+            if (j == c.k - 1 || j == c.k + 1) factor = 1.19;
+            if (factor == 1.0)
+                EXPECT_EQ(bits(p[j]), bits(p[far])) << "x = " << c.x << " interval " << j;
+            else
+                EXPECT_NEAR(p[j] / p[far], factor, 1e-12) << "x = " << c.x << " interval " << j;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-12) << "x = " << c.x;
+    }
+}
+
+TEST(Reinforce, EachAxisFollowsItsOwnCoordinate) {
+    auto single_centre = make_context({{0.0, 1.0}});
+    single_centre->best_point[0] = 0.5;
+    reinforce_probabilities(single_centre.get());
+    auto single_edge = make_context({{-2.0, 2.0}});
+    single_edge->best_point[0] = 1.99;
+    reinforce_probabilities(single_edge.get());
+
+    auto both = make_context({{0.0, 1.0}, {-2.0, 2.0}});
+    both->best_point[0] = 0.5;
+    both->best_point[1] = 1.99;
+    reinforce_probabilities(both.get());
+    expect_same_axis(image_of(single_centre->axes[0]), both->axes[0]);
+    expect_same_axis(image_of(single_edge->axes[0]), both->axes[1]);
+}
+
+TEST(Reinforce, RepeatedCallsCompound) {
+    auto context = make_context({{0.0, 1.0}});
+    context->best_point[0] = 0.5;
+    for (int i = 0; i < 3; ++i) reinforce_probabilities(context.get());
+    const double* p = context->axes[0]->probabilities;
+    EXPECT_NEAR(p[10] / p[0], 1.2 * 1.2 * 1.2, 1e-12);
+    EXPECT_NEAR(p[9] / p[0], 1.19 * 1.19 * 1.19, 1e-12);
+}
+
+// A zero or NaN sum leaves the scaled values unnormalised, the cumulative
+// table untouched and the axis out of the trace.
+TEST(Reinforce, ZeroOrNaNSumSkipsNormalisation) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int poisoned;
+        double value;
+        double expected_centre;
+    } cases[] = {
+        {"all zero", -1, 0.0, 0.0},
+        {"one NaN", 3, nan, 0.05 * 1.2},
+    };
+    for (const Case& c : cases) {
+        auto context = make_context({{0.0, 1.0}});
+        context->verbosity = 0;
+        Axis* axis = context->axes[0];
+        for (int j = 0; j < AXIS_INTERVALS; ++j) {
+            if (c.poisoned < 0) axis->probabilities[j] = 0.0;
+        }
+        if (c.poisoned >= 0) axis->probabilities[c.poisoned] = c.value;
+        const auto before = image_of(axis);
+        context->best_point[0] = 0.5;
+        const std::string out =
+            engine_test::capture_stdout([&] { reinforce_probabilities(context.get()); });
+        EXPECT_EQ(out, "") << c.name;
+        EXPECT_EQ(bits(axis->probabilities[10]), bits(c.expected_centre)) << c.name;
+        EXPECT_EQ(bits(axis->probabilities[9]), bits(before.probabilities[9] * 1.19)) << c.name;
+        EXPECT_EQ(bits(axis->probabilities[0]), bits(before.probabilities[0])) << c.name;
+        engine_test::expect_same_doubles(before.cumulative, image_of(axis).cumulative, c.name);
+    }
+}
+
+}  // namespace
