@@ -12,6 +12,8 @@ end
 % beside this demo, found through the current folder (both ways of starting
 % the demo run it from here) and not another one on the path. The folder is
 % not added to the path since this demo.m would then shadow Octave's demo.
+% Octave keeps the objective1 of a folder it was in before until cleared.
+clear('objective1');
 if ~strcmp(which('objective1'), fullfile(demo_folder, 'objective1.m'))
   error('demo:objective1', 'objective1 resolves to %s, not the demo''s %s', ...
     which('objective1'), fullfile(demo_folder, 'objective1.m'));

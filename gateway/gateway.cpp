@@ -27,7 +27,7 @@ PendingError pending_error;
 
 void reject_nested_call() {
     if (bridge_state.in_call) {
-        report_error(error_id::NESTED_CALL, "tarvomex cannot be called from inside objective1");
+        report_error(error_id::NESTED_CALL, "Cannot start a search from inside objective1: one search runs at a time");
     }
 }
 

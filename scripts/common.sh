@@ -12,7 +12,7 @@ require_octave() {
     exit 1
   fi
 }
-TEST_PACKAGES=(gnuplot-nox)
+TEST_PACKAGES=(gnuplot-nox fonts-freefont-otf octave-parallel)
 
 # Configures and builds one build type into build/<name>.
 build_tree() {
