@@ -4,8 +4,9 @@
 // variable, sets the cost function and the seed, calls run_search and reads
 // best_cost and best_point, then releases the context.
 //
-// Bounds and their range (upper - lower) must be finite for a meaningful
-// search; the engine stays memory-safe without that, but its results are not.
+// Bounds must be finite and their range (upper - lower) at most
+// AXIS_MAX_RANGE in magnitude for a meaningful search; the engine stays
+// memory-safe without that, but its results are not.
 //
 // Operations return 1 on success and 0 when they decline. Exhausted memory
 // and a missing cost function end the process with a message on standard
@@ -15,10 +16,16 @@
 #ifndef TARVOMEX_ENGINE_SEARCH_H
 #define TARVOMEX_ENGINE_SEARCH_H
 
+#include <cfloat>
 #include <cstdint>
 
 constexpr int HISTORY_LENGTH = 5;
 constexpr int AXIS_INTERVALS = 20;
+
+// The widest range an axis can be refined over: the central window's edges
+// are laid at E + (i * (H - E)) / 6 for i up to 5, and that product must not
+// overflow.
+constexpr double AXIS_MAX_RANGE = DBL_MAX / 5;
 
 // One variable: a range cut into intervals, each carrying a probability.
 // Interval j covers [edges[j], edges[j+1]); the last one ends at upper.

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "error_ids.h"
+#include "search.h"
 
 namespace {
 
@@ -60,13 +61,15 @@ void require_finite_bounds(const double* values, int slot, int dimension) {
     }
 }
 
-void require_finite_ranges(const double* lower, const double* upper, int dimension) {
+// A range wider than the engine can refine would lay interval edges at
+// infinity and hand objective1 points outside the box.
+void require_usable_ranges(const double* lower, const double* upper, int dimension) {
     for (int i = 0; i < dimension; ++i) {
-        if (!std::isfinite(upper[i] - lower[i])) {
+        if (!(std::fabs(upper[i] - lower[i]) <= AXIS_MAX_RANGE)) {
             report_error(error_id::RANGE_OVERFLOW,
-                         "The range of variable %d (input 2 minus input 1) overflows; "
+                         "The range of variable %d (input 2 minus input 1) is wider than %g; "
                          "the bounds must lie closer together",
-                         i + 1);
+                         i + 1, AXIS_MAX_RANGE);
         }
     }
 }
@@ -148,7 +151,7 @@ void read_gateway_inputs(const mxArray* prhs[], GatewayInputs* inputs) {
     require_values_for_each_variable(prhs, IN_UPPER, n);
     inputs->upper = mxGetPr(prhs[IN_UPPER]);
     require_finite_bounds(inputs->upper, IN_UPPER, n);
-    require_finite_ranges(inputs->lower, inputs->upper, n);
+    require_usable_ranges(inputs->lower, inputs->upper, n);
 
     require_real_double_array(prhs, IN_RESOLUTION);
     require_values_for_each_variable(prhs, IN_RESOLUTION, n);

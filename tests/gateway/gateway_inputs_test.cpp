@@ -115,6 +115,14 @@ std::vector<Rejection> rejections() {
                          return with_input(inputs, 1, row({1.0, 1e308, 1.0}));
                      },
                      error_id::RANGE_OVERFLOW, "variable 2 (input 2 minus input 1)"});
+    // Finite, but too wide to refine: the window's edges would reach infinity.
+    cases.push_back({"range of variable 1 too wide to refine",
+                     [] {
+                         auto inputs = with_input(make_inputs(Problem{}), 0,
+                                                  row({0.0, -1.0, -1.0}));
+                         return with_input(inputs, 1, row({1e308, 1.0, 1.0}));
+                     },
+                     error_id::RANGE_OVERFLOW, "variable 1 (input 2 minus input 1)"});
     const struct {
         std::size_t rows, columns;
     } empty_shapes[] = {{0, 3}, {1, 0}, {0, 0}, {2, 0}};

@@ -166,10 +166,11 @@ assert(isequal(size(point), [2 3]) && all(point(3:end) == 0), ...
 end
 
 function range_overflow()
-% Each bound is finite but upper - lower is not.
+% Each bound is finite but upper - lower overflows, or is too wide to refine.
 expect_rejected({
   valid_with(1, [-1e308 -1 -1], 2, [1e308 1 1]),       'tarvomex:rangeOverflow', '[12]'
   valid_with(1, [-1 -1 -realmax], 2, [1 1 realmax]),   'tarvomex:rangeOverflow', '[12]'
+  valid_with(1, [0 -1 -1], 2, [1e308 1 1]),            'tarvomex:rangeOverflow', '[12]'
 });
 end
 
