@@ -1,6 +1,7 @@
 // One variable's range and its piecewise-constant distribution.
 #include <cstdlib>
 
+#include "axis_lookup.h"
 #include "search.h"
 #include "work_array.h"
 
@@ -37,20 +38,6 @@ int axis_release(Axis* axis) {
     return 1;
 }
 
-int axis_find_interval(const Axis* axis, double x) {
-    int j = 0;
-    while (j < axis->interval_count && !(axis->edges[j] > x)) ++j;
-    return j == 0 ? 0 : j - 1;
-}
+int axis_find_interval(const Axis* axis, double x) { return axis_interval_holding(axis, x); }
 
-double axis_sample(const Axis* axis, double u) {
-    const int n = axis->interval_count;
-    int i = 0;
-    while (i < n && !(axis->cumulative[i] > u)) ++i;
-    if (i == 0) return axis->edges[0];
-    const double left = axis->edges[i - 1];
-    const double right = (i == n) ? axis->upper : axis->edges[i];
-    // The leftover mass scales the width directly, so a draw lands in the
-    // leading share of its interval.
-    return left + (u - axis->cumulative[i - 1]) * (right - left);
-}
+double axis_sample(const Axis* axis, double u) { return axis_value_for(axis, u); }

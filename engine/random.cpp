@@ -1,23 +1,12 @@
-// The process-wide pseudo-random generator. Fixed here rather than taken
-// from the C library, so that a seed gives the same search on every
-// platform, and so that other code in the host process that seeds or draws
-// from the C library's generator cannot disturb a search.
-#include <cstdint>
-
+// The process-wide pseudo-random generator (random_stream.h).
+#include "random_stream.h"
 #include "search.h"
 
-namespace {
-uint32_t generator_state = 1;
-}
-
 int random_seed(int32_t seed) {
-    generator_state = static_cast<uint32_t>(seed);
+    random_stream_seed(seed);
     return 1;
 }
 
-int random_next() {
-    generator_state = generator_state * 214013u + 2531011u;
-    return static_cast<int>((generator_state >> 16) & 0x7FFFu);
-}
+int random_next() { return random_stream_next(); }
 
-double random_unit() { return random_next() / 32767.0; }
+double random_unit() { return random_stream_unit(random_stream_next()); }

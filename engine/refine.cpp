@@ -3,6 +3,7 @@
 // repeated halving toward them.
 #include <cmath>
 
+#include "axis_lookup.h"
 #include "axis_mass.h"
 #include "search.h"
 
@@ -18,6 +19,52 @@ int rounded_share(double L, int h) {
     return std::isfinite(scaled) ? static_cast<int>(scaled) : 0;
 }
 
+// Every interval of a region holds the same mass: A / nL on the left, P / 6
+// in the centre, B / nR on the right. Each quotient is worked out once per
+// region instead of once per interval.
+void fill_region_masses(double* probabilities, int n, int nL, int nR, double A,
+                        double central, double B) {
+    if (nL > 0) {
+        const double left = A / nL;
+        for (int i = 0; i < nL; ++i) probabilities[i] = left;
+    }
+    for (int i = 0; i < CENTRAL_INTERVALS; ++i) probabilities[nL + i] = central;
+    if (nR > 0) {
+        const double right = B / nR;
+        for (int j = n - nR; j < n; ++j) probabilities[j] = right;
+    }
+}
+
+// Left region: edges 0 .. nL-1 from lower, each halving the remaining
+// distance to E, so the last left interval ends exactly at E.
+void lay_left_edges(double* edges, int nL, double lower, double E) {
+    if (nL <= 0) return;
+    edges[0] = lower;
+    double R = lower;
+    for (int i = 1; i < nL; ++i) {
+        edges[i] = 0.5 * R + 0.5 * E;
+        R = edges[i];
+    }
+}
+
+// Central window: six intervals from E on; C order of evaluation,
+// (i * (H - E)) / 6.
+void lay_central_edges(double* edges, int nL, double E, double H) {
+    for (int i = 0; i < CENTRAL_INTERVALS; ++i) {
+        edges[nL + i] = E + i * (H - E) / CENTRAL_INTERVALS;
+    }
+}
+
+// Right region, laid from upper inward, each edge halving the remaining
+// distance to H.
+void lay_right_edges(double* edges, int n, int nR, double upper, double H) {
+    double R = upper;
+    for (int j = 1; j <= nR; ++j) {
+        edges[n - j] = 0.5 * R + 0.5 * H;
+        R = edges[n - j];
+    }
+}
+
 }  // namespace
 
 int refine_all_axes(SearchContext* context, int use_distance, const double* previous_point,
@@ -25,7 +72,7 @@ int refine_all_axes(SearchContext* context, int use_distance, const double* prev
     for (int i = 0; i < context->dimension; ++i) {
         Axis* axis = context->axes[i];
         const double x = context->best_point[i];
-        const int k = axis_find_interval(axis, x);
+        const int k = axis_interval_holding(axis, x);
         const double d = use_distance != 0 ? std::fabs(x - previous_point[i]) : 0.0;
         refine_axis(axis, k, x, d, initial_lower[i], initial_upper[i]);
     }
@@ -82,35 +129,11 @@ int refine_axis(Axis* axis, int k, double x, double d, double bound_lower, doubl
     const double A = L * (1 - P);
     const double B = O * (1 - P);
 
-    // Left region: each edge halves the remaining distance to E.
-    if (nL > 0) {
-        edges[0] = lower;
-        for (int i = 0; i < nL; ++i) probabilities[i] = A / nL;
-        double R = lower;
-        for (int i = 1; i < nL; ++i) {
-            edges[i] = 0.5 * R + 0.5 * E;
-            R = edges[i];
-        }
-    }
+    lay_left_edges(edges, nL, lower, E);
+    lay_central_edges(edges, nL, E, H);
+    lay_right_edges(edges, n, nR, upper, H);
 
-    // Central window: six intervals of equal mass; C order of evaluation,
-    // (i * (H - E)) / 6.
-    for (int i = 0; i < CENTRAL_INTERVALS; ++i) {
-        edges[nL + i] = E + i * (H - E) / CENTRAL_INTERVALS;
-        probabilities[nL + i] = P / CENTRAL_INTERVALS;
-    }
-
-    // Right region, laid from upper inward, each edge halving the remaining
-    // distance to H.
-    if (nR > 0) {
-        for (int j = n - nR; j < n; ++j) probabilities[j] = B / nR;
-    }
-    double R = upper;
-    for (int j = 1; j <= nR; ++j) {
-        edges[n - j] = 0.5 * R + 0.5 * H;
-        R = edges[n - j];
-    }
-
+    fill_region_masses(probabilities, n, nL, nR, A, P / CENTRAL_INTERVALS, B);
     axis_divide_mass(axis, axis_total_mass(axis));
     return 1;
 }

@@ -2,6 +2,8 @@
 // stopping once the best cost reaches the target.
 #include <cstdio>
 
+#include "axis_lookup.h"
+#include "random_stream.h"
 #include "search.h"
 #include "work_array.h"
 
@@ -14,9 +16,13 @@ bool target_reached(const SearchContext* context) {
     return context->target_cost >= context->best_cost;
 }
 
-void draw_point(const SearchContext* context, double* point) {
-    for (int i = 0; i < context->dimension; ++i) {
-        point[i] = axis_sample(context->axes[i], random_unit());
+// One uniform variate per axis, drawn in axis order, gives that axis's
+// coordinate.
+void draw_point(const SearchContext* context, double* __restrict point) {
+    const int n = context->dimension;
+    Axis* const* axes = context->axes;
+    for (int i = 0; i < n; ++i) {
+        point[i] = axis_value_for(axes[i], random_stream_unit(random_stream_next()));
     }
 }
 

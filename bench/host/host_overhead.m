@@ -1,0 +1,57 @@
+function host_overhead(out_file, repetitions)
+% Time one tarvomex call of 200,000 evaluations of the cheap objective1
+% against the same number of calls of objective1 from an Octave loop and
+% from call_floor, a MEX that only calls objective1. The three are timed in
+% turn, in a rotating order, repetitions times for each N; the ratios are
+% taken per repetition and their median is reported.
+if nargin < 2, repetitions = 7; end
+evaluations = 200000;
+refinement = 50;
+subdomains = evaluations / (2 * refinement);
+dimensions = [2 10 100];
+rows = struct('dimension', {}, 'loop_us', {}, 'floor_us', {}, 'tarvomex_us', {}, ...
+              'tarvomex_over_loop', {}, 'floor_over_loop', {}, 'tarvomex_over_floor', {});
+for n = dimensions
+  lower = -5 * ones(1, n);
+  upper = 5 * ones(1, n);
+  resolution = 1e-8 * ones(1, n);
+  x = linspace(-1, 1, n)';
+  % Warm up every path once (loading, first calls).
+  tarvomex(lower, upper, resolution, 10, 10, 1, -Inf);
+  loop_calls(x, 2000);
+  call_floor(x, 2000);
+  times = zeros(repetitions, 3);
+  for rep = 1:repetitions
+    for step = 0:2
+      which_one = mod(rep + step, 3) + 1;
+      tic;
+      switch which_one
+        case 1
+          [~, ~, made] = tarvomex(lower, upper, resolution, refinement, subdomains, rep, -Inf);
+          if made ~= evaluations, error('bench:count', 'tarvomex made %d evaluations', made); end
+        case 2
+          loop_calls(x, evaluations);
+        case 3
+          call_floor(x, evaluations);
+      end
+      times(rep, which_one) = toc;
+    end
+  end
+  per_eval = median(times, 1) / evaluations * 1e6;
+  rows(end + 1) = struct('dimension', n, 'loop_us', per_eval(2), 'floor_us', per_eval(3), ...
+    'tarvomex_us', per_eval(1), ...
+    'tarvomex_over_loop', median(times(:, 1) ./ times(:, 2)), ...
+    'floor_over_loop', median(times(:, 3) ./ times(:, 2)), ...
+    'tarvomex_over_floor', median(times(:, 1) ./ times(:, 3)));
+  printf('N = %3d: tarvomex/loop %.3f, floor/loop %.3f, tarvomex/floor %.3f\n', n, ...
+         rows(end).tarvomex_over_loop, rows(end).floor_over_loop, rows(end).tarvomex_over_floor);
+end
+host = struct('rows', rows, 'evaluations', evaluations, 'repetitions', repetitions);
+save('-text', out_file, 'host');
+end
+
+function loop_calls(x, count)
+for k = 1:count
+  objective1(x);
+end
+end
