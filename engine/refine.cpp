@@ -19,20 +19,29 @@ int rounded_share(double L, int h) {
     return std::isfinite(scaled) ? static_cast<int>(scaled) : 0;
 }
 
-// Every interval of a region holds the same mass: A / nL on the left, P / 6
-// in the centre, B / nR on the right. Each quotient is worked out once per
-// region instead of once per interval.
-void fill_region_masses(double* probabilities, int n, int nL, int nR, double A,
-                        double central, double B) {
-    if (nL > 0) {
-        const double left = A / nL;
-        for (int i = 0; i < nL; ++i) probabilities[i] = left;
-    }
-    for (int i = 0; i < CENTRAL_INTERVALS; ++i) probabilities[nL + i] = central;
-    if (nR > 0) {
-        const double right = B / nR;
-        for (int j = n - nR; j < n; ++j) probabilities[j] = right;
-    }
+// The mass of each interval of a region: every interval of the left region
+// holds A / nL, of the centre P / 6, of the right region B / nR.
+struct RegionMasses {
+    double left;
+    double central;
+    double right;
+};
+
+void fill_region_masses(double* probabilities, int n, int nL, int nR, const RegionMasses& mass) {
+    for (int i = 0; i < nL; ++i) probabilities[i] = mass.left;
+    for (int i = 0; i < CENTRAL_INTERVALS; ++i) probabilities[nL + i] = mass.central;
+    for (int j = n - nR; j < n; ++j) probabilities[j] = mass.right;
+}
+
+// Renormalises the freshly filled regions. The sum is taken in index order
+// over all intervals; since a region's intervals share one mass, each region
+// needs one division, and every interval gets exactly the quotient that
+// dividing it on its own would give.
+void renormalise_regions(Axis* axis, int nL, int nR, const RegionMasses& mass) {
+    const double sum = axis_total_mass(axis);
+    const RegionMasses divided = {mass.left / sum, mass.central / sum, mass.right / sum};
+    fill_region_masses(axis->probabilities, axis->interval_count, nL, nR, divided);
+    axis_rebuild_cumulative(axis);
 }
 
 // Left region: edges 0 .. nL-1 from lower, each halving the remaining
@@ -84,7 +93,6 @@ int refine_axis(Axis* axis, int k, double x, double d, double bound_lower, doubl
     const int h = n - CENTRAL_INTERVALS;
     const double P = CENTRAL_MASS;
     double* edges = axis->edges;
-    double* probabilities = axis->probabilities;
 
     // A coordinate outside the current range widens it, never beyond the
     // variable's initial bounds.
@@ -133,7 +141,9 @@ int refine_axis(Axis* axis, int k, double x, double d, double bound_lower, doubl
     lay_central_edges(edges, nL, E, H);
     lay_right_edges(edges, n, nR, upper, H);
 
-    fill_region_masses(probabilities, n, nL, nR, A, P / CENTRAL_INTERVALS, B);
-    axis_divide_mass(axis, axis_total_mass(axis));
+    const RegionMasses mass = {nL > 0 ? A / nL : 0.0, P / CENTRAL_INTERVALS,
+                               nR > 0 ? B / nR : 0.0};
+    fill_region_masses(axis->probabilities, n, nL, nR, mass);
+    renormalise_regions(axis, nL, nR, mass);
     return 1;
 }
