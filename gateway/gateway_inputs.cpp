@@ -159,6 +159,11 @@ void read_gateway_inputs(const mxArray* prhs[], GatewayInputs* inputs) {
 
     inputs->refinement_limit = saturate_to_int32(read_count_scalar(prhs, IN_REFINEMENT_CYCLES));
     inputs->subdomain_limit = saturate_to_int32(read_count_scalar(prhs, IN_SUBDOMAIN_CYCLES));
+    // Without refinement cycles no subdomain cycle evaluates anything, and the
+    // result (cost 0 at the zero point) is the same for any number of them;
+    // one is run, so that a huge count cannot hold the session for hours
+    // with no evaluation at which an interrupt could be taken.
+    if (inputs->refinement_limit <= 0 && inputs->subdomain_limit > 1) inputs->subdomain_limit = 1;
     inputs->seed = read_seed(prhs);
     inputs->target_cost = read_real_scalar(prhs, IN_TARGET);
 }

@@ -140,6 +140,22 @@ TEST_F(GatewayResults, NoSubdomainCyclesReturnZeros) {
     EXPECT_TRUE(objective_log.calls.empty());
 }
 
+// Without refinement cycles nothing is evaluated, whatever the number of
+// subdomain cycles; an unbounded count must still return at once.
+TEST_F(GatewayResults, NoRefinementCyclesReturnZerosForAnySubdomainCount) {
+    for (const double subdomain : {1.0, 5.0, 1e12, kInf}) {
+        SCOPED_TRACE(subdomain);
+        Problem p = shaped(1, 3, {-1, -1, -1});
+        p.refinement = 0;
+        p.subdomain = subdomain;
+        const CallResult result = run(p);
+        EXPECT_EQ(bits(result.cost()), bits(0.0));
+        expect_same_values(std::vector<double>(3, 0.0), result.point(), "result 2");
+        EXPECT_EQ(result.evaluations(), 0.0);
+        EXPECT_TRUE(objective_log.calls.empty());
+    }
+}
+
 // Counts and seed truncate toward zero; counts beyond the 32-bit range or
 // -Inf behave like the nearest representable count.
 TEST_F(GatewayResults, CountsAndSeedConvertLikeTheirIntegers) {
