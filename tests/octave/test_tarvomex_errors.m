@@ -32,15 +32,7 @@ function expect_rejected(cases)
 for i = 1:size(cases, 1)
   [args, identifier, input] = cases{i, :};
   what = sprintf('%s with inputs %s', identifier, describe(args));
-  tarvomex_test_objective(@tarvomex_test_sphere);
-  try
-    tarvomex_test_expect_error(@() tarvomex(args{:}), identifier, ['(?i)input ' input '(?![0-9])']);
-  catch err
-    error('%s: %s', what, err.message);
-  end
-  record = tarvomex_test_record();
-  assert(record.calls == 0, '%s: objective1 was called %d times before the rejection', what, record.calls);
-  tarvomex_test_expect_recovery(what);
+  tarvomex_test_expect_refusal(what, @() tarvomex(args{:}), identifier, ['(?i)input ' input '(?![0-9])']);
 end
 end
 

@@ -74,16 +74,6 @@ for i = 1:numel(kinds)
 end
 end
 
-function f = fail_at(x, call, varargin)
-% The sphere, until objective1's call number `call`, which raises
-% error(varargin{:}).
-record = tarvomex_test_record();
-if record.calls >= call
-  error(varargin{:});
-end
-f = tarvomex_test_sphere(x);
-end
-
 function f = nonconformant(x)
 f = [1 2 3] * x(1:2);
 end
@@ -127,7 +117,7 @@ args = tarvomex_test_base_args();
 for i = 1:size(cases, 1)
   [call, raise, identifier, message] = cases{i, :};
   what = sprintf('error "%s" at call %d', message, call);
-  tarvomex_test_objective(@(x) fail_at(x, call, raise{:}));
+  tarvomex_test_objective(@(x) tarvomex_test_fail_at(x, call, raise{:}));
   try
     tarvomex_test_expect_error(@() tarvomex(args{:}), identifier, message);
   catch err

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the gateway fuzzer with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs it for a fixed time from the committed
+# seed corpus. Usage:
+#   run_fuzz.sh BUILD_DIR SECONDS [libFuzzer options...]
+# New inputs go to BUILD_DIR/corpus, crashing inputs to BUILD_DIR/artifacts.
+# Replay one input:  BUILD_DIR/gateway_fuzz FILE
+# Without clang++ the run is skipped (exit 77), except in CI (CI set), where
+# it fails: install the Debian packages clang and libclang-rt-14-dev.
+# FUZZ_CXXFLAGS adds compiler flags (e.g. -D switches of the target).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:?usage: run_fuzz.sh BUILD_DIR SECONDS [libFuzzer options...]}"
+seconds="${2:?usage: run_fuzz.sh BUILD_DIR SECONDS [libFuzzer options...]}"
+shift 2
+
+compiler=""
+for candidate in clang++ clang++-14; do
+  if command -v "$candidate" >/dev/null 2>&1; then compiler="$candidate"; break; fi
+done
+if [ -z "$compiler" ]; then
+  echo "clang++ not found: install the Debian packages clang and libclang-rt-14-dev" >&2
+  [ -n "${CI:-}" ] && exit 1
+  exit 77
+fi
+
+mkdir -p "$build/corpus" "$build/artifacts"
+# The gateway and the engine exactly as shipped, against the stand-in host;
+# no fused multiply-add, as in every other build.
+if ! "$compiler" -std=c++17 -g -O1 -ffp-contract=off -fno-fast-math \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
+    ${FUZZ_CXXFLAGS:-} \
+    -I"$root/engine" -I"$root/gateway" -I"$root/gateway/standin" \
+    "$root"/engine/*.cpp "$root"/gateway/*.cpp "$root/gateway/standin/standin_host.cpp" \
+    "$here/gateway_fuzz.cpp" -o "$build/gateway_fuzz"; then
+  echo "building the fuzzer failed; its sanitizer runtime comes with the Debian package libclang-rt-14-dev" >&2
+  exit 1
+fi
+
+# Leaks are checked after every input; a search that outgrows objective1's
+# call budget ends with an error, so 10 s per input is far more than enough.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
+# libFuzzer's own failure status is 77, which ctest would take for a skip.
+exec "$build/gateway_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -error_exitcode=1 -timeout_exitcode=1 \
+  -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$@" \
+  "$build/corpus" "$here/corpus"
