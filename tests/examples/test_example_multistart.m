@@ -15,7 +15,7 @@ assert(all(evaluations == 2 * problem.refinement_cycles * problem.subdomain_cycl
   'a seed stopped before spending the whole budget');
 
 results = tempname();
-cleanup = onCleanup(@() remove_folder(results));
+cleanup = onCleanup(@() tarvomex_test_remove_folder(results));
 seed = 9;
 command = sprintf(['SLURM_ARRAY_TASK_ID=%d MULTISTART_RESULTS=''%s'' ' ...
   'TARVOMEX_LOAD="addpath(''%s'')" bash ''%s'''], seed, results, mex_dir, ...
@@ -28,11 +28,4 @@ i = find(seeds == seed);
 expected = [seed, costs(i), evaluations(i), points(i, :)];
 assert(isequal(values, expected), 'the job wrote "%s", a direct call gives %s', line, ...
   mat2str(expected, 17));
-end
-
-function remove_folder(folder)
-if exist(folder, 'dir')
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(folder, 's');
-end
 end

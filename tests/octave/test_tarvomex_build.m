@@ -10,7 +10,7 @@ calls = {
   {[-1; -1], [1 1], [1e-3 1e-3], 25, 8, 123, -Inf}
   {[-5 -5 -5 -5 -5], [5 5 5 5 5], ones(1, 5) * 1e-6, 40, 30, -9, 1e-3}
 };
-expected = results_of(calls);
+expected = tarvomex_test_results_of(calls);
 folder = tempname();
 cleanup = onCleanup(@() discard(folder, cmake_folder));
 tarvomex_test_run('build_tarvomex', {
@@ -18,14 +18,6 @@ tarvomex_test_run('build_tarvomex', {
   'the built MEX is the one called, with its help', @() use_build(folder, cmake_folder)
   'the built MEX repeats the CMake build bit for bit', @() same_results(calls, expected)
 });
-end
-
-function results = results_of(calls)
-results = cell(size(calls));
-for i = 1:numel(calls)
-  [cost, point, evaluations] = tarvomex_test_call(@tarvomex_test_sphere, calls{i});
-  results{i} = {cost, point, evaluations};
-end
 end
 
 function build_into(folder)
@@ -45,7 +37,7 @@ assert(~isempty(strfind(evalc('help tarvomex'), 'objective1')), 'help tarvomex s
 end
 
 function same_results(calls, expected)
-got = results_of(calls);
+got = tarvomex_test_results_of(calls);
 for i = 1:numel(calls)
   assert(isequal(got{i}, expected{i}), ...
     'call %d: cost %.17g point %s (%d evaluations), the CMake build gave cost %.17g point %s (%d)', ...

@@ -184,7 +184,7 @@ tarvomex_test_expect_recovery('an objective1 giving no result');
 % An objective1 declared without any output fails too.
 folder = tempname();
 mkdir(folder);
-cleanup = onCleanup(@() remove_folder(folder));
+cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
 file = fopen(fullfile(folder, 'objective1.m'), 'w');
 fprintf(file, 'function objective1(x)\nend\n');
 fclose(file);
@@ -197,14 +197,6 @@ catch err
 end
 rmpath(folder);
 tarvomex_test_expect_recovery('an objective1 without outputs');
-end
-
-function remove_folder(folder)
-if any(strcmp(strsplit(path(), pathsep()), folder))
-  rmpath(folder);
-end
-confirm_recursive_rmdir(false, 'local');
-rmdir(folder, 's');
 end
 
 function f = nested(x, catch_it)

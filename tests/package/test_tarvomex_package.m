@@ -36,7 +36,7 @@ function contents(tarball, root, version)
 [~, name] = fileparts(tarball);
 assert(strcmp(name, sprintf('tarvomex-%s.tar', version)), 'the package is named %s', tarball);
 folder = tempname();
-cleanup = onCleanup(@() remove_folder(folder));
+cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
 files = untar(tarball, folder);
 top = fullfile(folder, sprintf('tarvomex-%s', version));
 for required = {'DESCRIPTION', 'INDEX', 'COPYING', 'src/Makefile', 'inst/tarvomex.m', ...
@@ -81,14 +81,14 @@ end
 
 function reproducible(tarball, root)
 folder = tempname();
-cleanup = onCleanup(@() remove_folder(folder));
+cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
 [status, output] = system(sprintf('bash "%s" "%s"', fullfile(root, 'scripts', 'package.sh'), folder));
 assert(status == 0, 'scripts/package.sh failed: %s', output);
 [~, name, extension] = fileparts(tarball);
 again = fullfile(folder, [name extension]);
 assert(strcmp(strtrim(output), again), 'scripts/package.sh printed "%s", not %s', ...
   strtrim(output), again);
-assert(isequal(read_bytes(tarball), read_bytes(again)), '%s and %s differ', tarball, again);
+assert(isequal(tarvomex_test_read_bytes(tarball), tarvomex_test_read_bytes(again)), '%s and %s differ', tarball, again);
 end
 
 function install(tarball, prefix, version)
@@ -158,7 +158,7 @@ assert(strcmp(pwd(), back), 'the example left the folder %s', pwd());
 end
 
 function same_as_build(calls, mex_dir)
-installed = results_of(calls);
+installed = tarvomex_test_results_of(calls);
 installed_mex = which('tarvomex');
 pkg('unload', 'tarvomex');
 addpath(mex_dir);
@@ -166,7 +166,7 @@ clear('tarvomex');
 cleanup = onCleanup(@() restore_package(mex_dir));
 assert(strcmp(which('tarvomex'), fullfile(mex_dir, 'tarvomex.mex')), ...
   'the CMake build''s MEX is not the one called: %s', which('tarvomex'));
-built = results_of(calls);
+built = tarvomex_test_results_of(calls);
 for i = 1:numel(calls)
   assert(isequal(installed{i}, built{i}), ['call %d: the installed %s gave cost %.17g point %s ' ...
     '(%d evaluations), the CMake build cost %.17g point %s (%d)'], i, installed_mex, ...
@@ -189,14 +189,6 @@ assert(isempty(pkg('list')), 'pkg list still shows a package after pkg uninstall
 assert(~exist(folder, 'dir'), 'pkg uninstall left %s', folder);
 end
 
-function results = results_of(calls)
-results = cell(size(calls));
-for i = 1:numel(calls)
-  [cost, point, evaluations] = tarvomex_test_call(@tarvomex_test_sphere, calls{i});
-  results{i} = {cost, point, evaluations};
-end
-end
-
 function leave_example(folder)
 cd(folder);
 clear('objective1');
@@ -210,18 +202,4 @@ end
 
 function yes = is_file(name)
 yes = exist(name, 'file') ~= 0 && ~isfolder(name);
-end
-
-function bytes = read_bytes(file)
-handle = fopen(file, 'r');
-assert(handle >= 0, 'cannot open %s', file);
-bytes = fread(handle, Inf, 'uint8=>uint8');
-fclose(handle);
-end
-
-function remove_folder(folder)
-if exist(folder, 'dir')
-  confirm_recursive_rmdir(false, 'local');
-  rmdir(folder, 's');
-end
 end
