@@ -118,14 +118,7 @@ for i = 1:size(cases, 1)
   [call, raise, identifier, message] = cases{i, :};
   what = sprintf('error "%s" at call %d', message, call);
   tarvomex_test_objective(@(x) tarvomex_test_fail_at(x, call, raise{:}));
-  try
-    tarvomex_test_expect_error(@() tarvomex(args{:}), identifier, message);
-  catch err
-    error('%s: %s', what, err.message);
-  end
-  record = tarvomex_test_record();
-  assert(record.calls == call, '%s: objective1 was called %d times', what, record.calls);
-  tarvomex_test_expect_recovery(what);
+  tarvomex_test_expect_failure(what, @() tarvomex(args{:}), identifier, message, call);
 end
 end
 
@@ -153,14 +146,7 @@ for i = 1:numel(values)
     value = values{i};
     what = sprintf('a %s %s at call %d', mat2str(size(value)), class(value), call);
     tarvomex_test_objective(@(x) bad_from(x, call, value));
-    try
-      tarvomex_test_expect_error(@() tarvomex(args{:}), 'tarvomex:badObjectiveResult', '');
-    catch err
-      error('%s: %s', what, err.message);
-    end
-    record = tarvomex_test_record();
-    assert(record.calls == call, '%s: objective1 was called %d times', what, record.calls);
-    tarvomex_test_expect_recovery(what);
+    tarvomex_test_expect_failure(what, @() tarvomex(args{:}), 'tarvomex:badObjectiveResult', '', call);
   end
 end
 end
