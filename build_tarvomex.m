@@ -7,15 +7,16 @@ function mex_file = build_tarvomex(output_folder)
 %   mex_file = build_tarvomex(...) also returns the full name of the MEX file.
 %
 %   Compiles engine/*.cpp and gateway/*.cpp (not gateway/standin/) as C++17
-%   into tarvomex.<mexext> and copies the help file gateway/tarvomex.m beside
-%   it; add the folder to the path with addpath to use tarvomex. A C++17
-%   compiler must be set up for mex (in MATLAB: mex -setup C++).
+%   into tarvomex.<mexext> and private/tarvomin_mex.<mexext>, and copies
+%   gateway/tarvomex.m (the help) and gateway/tarvomin.m beside them; add
+%   the folder to the path with addpath to use tarvomex and tarvomin. A
+%   C++17 compiler must be set up for mex (in MATLAB: mex -setup C++).
 %
 %   Floating-point contraction is switched off so that the same inputs and
 %   seed give bit-identical results with every build. On Windows the
 %   version-stamp resource is left to the CMake build.
 %
-%   See also tarvomex, mex.
+%   See also tarvomex, tarvomin, mex.
 
 root = fileparts(mfilename('fullpath'));
 if nargin < 1 || isempty(output_folder)
@@ -30,11 +31,37 @@ end
 
 engine_dir = fullfile(root, 'engine');
 gateway_dir = fullfile(root, 'gateway');
-sources = [source_files(engine_dir), source_files(gateway_dir)];
 includes = {['-I' engine_dir], ['-I' gateway_dir]};
+% Each MEX is built from the gateway sources named after it and those named
+% after neither; tarvomin's MEX goes into private/, beside which only
+% tarvomin.m finds it.
+shared = gateway_files(gateway_dir, '');
+mex_file = build_one('tarvomex', output_folder, ...
+  [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomex_'), shared], includes);
+private_folder = fullfile(output_folder, 'private');
+if ~exist(private_folder, 'dir')
+  [made, message] = mkdir(private_folder);
+  if ~made
+    error('tarvomex:build', 'Cannot create the folder %s: %s', private_folder, message);
+  end
+end
+tarvomin_file = build_one('tarvomin_mex', private_folder, ...
+  [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], includes);
 
+% The help files must sit beside the binaries: elsewhere on the path they
+% would shadow them. tarvomin.m is the function itself.
+for file = {'tarvomex.m', 'tarvomin.m'}
+  [copied, message] = copyfile(fullfile(gateway_dir, file{1}), output_folder);
+  if ~copied
+    error('tarvomex:build', 'Cannot copy %s to %s: %s', file{1}, output_folder, message);
+  end
+end
+fprintf('Built %s and %s\n', mex_file, tarvomin_file);
+end
+
+function mex_file = build_one(name, output_folder, sources, includes)
 if exist('OCTAVE_VERSION', 'builtin')
-  mex_file = fullfile(output_folder, ['tarvomex.' mexext()]);
+  mex_file = fullfile(output_folder, [name '.' mexext()]);
   % mkoctfile takes compiler flags only from CXXFLAGS; Octave's own default
   % flags are kept and ours added, and the caller's setting is put back.
   previous = getenv('CXXFLAGS');
@@ -47,7 +74,7 @@ if exist('OCTAVE_VERSION', 'builtin')
   mex('-DTARVOMEX_HOST_OCTAVE', includes{:}, '-o', mex_file, sources{:});
   clear restore;
 else
-  mex_file = fullfile(output_folder, ['tarvomex.' mexext]);
+  mex_file = fullfile(output_folder, [name '.' mexext]);
   compiler = mex.getCompilerConfigurations('C++', 'Selected');
   if isempty(compiler)
     error('tarvomex:build', 'No C++ compiler is set up for mex: run  mex -setup C++  first.');
@@ -58,16 +85,21 @@ else
     flags = {'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math'};
   end
   mex('-DTARVOMEX_HOST_MATLAB', includes{:}, flags{:}, ...
-      '-outdir', output_folder, '-output', 'tarvomex', sources{:});
+      '-outdir', output_folder, '-output', name, sources{:});
+end
 end
 
-% The help file must sit beside the binary: elsewhere on the path it would
-% shadow it.
-[copied, message] = copyfile(fullfile(gateway_dir, 'tarvomex.m'), output_folder);
-if ~copied
-  error('tarvomex:build', 'Cannot copy the help file to %s: %s', output_folder, message);
+function files = gateway_files(folder, prefix)
+% The gateway sources of one entry (prefix 'tarvomex_' or 'tarvomin_'), or
+% those that both share (prefix '').
+files = source_files(folder);
+[~, names] = cellfun(@fileparts, files, 'UniformOutput', false);
+own = strncmp(names, 'tarvomex_', 9) | strncmp(names, 'tarvomin_', 9);
+if isempty(prefix)
+  files = files(~own);
+else
+  files = files(strncmp(names, prefix, numel(prefix)));
 end
-fprintf('Built %s\n', mex_file);
 end
 
 function files = source_files(folder)

@@ -10,3 +10,10 @@ int random_seed(int32_t seed) {
 int random_next() { return random_stream_next(); }
 
 double random_unit() { return random_stream_unit(random_stream_next()); }
+
+uint32_t random_state() { return random_stream_state; }
+
+int random_restore(uint32_t state) {
+    random_stream_state = state;
+    return 1;
+}

@@ -99,7 +99,12 @@ int run_subdomains(SearchContext* context, const double* initial_lower,
                                 context->best_point);
         }
         file_into_history(context, k);
-        if (context->target_cost >= context->best_cost) break;
+        if (context->target_cost >= context->best_cost) {
+            if (context->cycle_hook != nullptr) {
+                context->cycle_hook(context, context->subdomain_counter + 1);
+            }
+            break;
+        }
 
         // The first cycle of a stretch is continued by the next on the same
         // axes; the guard compares the relative index with the absolute limit.
@@ -108,17 +113,28 @@ int run_subdomains(SearchContext* context, const double* initial_lower,
         }
         context->best_cost = context->history_costs[0];
         context->subdomain_counter += 1;
+        if (context->cycle_hook != nullptr &&
+            context->cycle_hook(context, context->subdomain_counter) != 0) {
+            break;
+        }
     }
 
     if (context->verbosity < 2) {
         print_point_summary("Global Minimum cost = %g\nMinimum Point\n",
                             context->history_costs[0], n, history_entry(context, 0));
     }
-    context->best_cost = context->history_costs[0];
-    copy_vector(n, history_entry(context, 0), context->best_point);
-    if (context->last_restart != 0 && context->best_cost > context->restart_best_cost) {
-        context->best_cost = context->restart_best_cost;
-        copy_vector(n, context->restart_best_point, context->best_point);
-    }
+    const double* best_point = nullptr;
+    context->best_cost = run_best_so_far(context, &best_point);
+    copy_vector(n, best_point, context->best_point);
     return 1;
+}
+
+double run_best_so_far(const SearchContext* context, const double** point) {
+    const double history_best = context->history_costs[0];
+    if (context->last_restart != 0 && history_best > context->restart_best_cost) {
+        *point = context->restart_best_point;
+        return context->restart_best_cost;
+    }
+    *point = context->history_points;
+    return history_best;
 }

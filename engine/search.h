@@ -46,6 +46,11 @@ struct SearchContext;
 // so the function must not keep it.
 using CostFunction = double (*)(SearchContext* context, const double* point);
 
+// Called at the end of every subdomain cycle, the one that reaches the
+// target included, with the number of cycles completed. A nonzero return
+// ends the run there; its result is then the best found so far.
+using CycleHook = int (*)(SearchContext* context, int cycles_completed);
+
 // The whole state of one search.
 struct SearchContext {
     int32_t samples_per_update;      // evaluations per reinforcement cycle
@@ -72,6 +77,8 @@ struct SearchContext {
     int32_t keep_restart_best;
     double restart_best_cost;
     double* restart_best_point;      // allocated by the run
+    CycleHook cycle_hook;            // none by default
+    void* hook_data;                 // the hook's own state, not touched by the engine
 };
 
 // Shared helpers.
@@ -84,6 +91,10 @@ int print_vector(int n, const double* values);
 int random_seed(int32_t seed);
 int random_next();
 double random_unit();
+// The generator's state, to be put back after code that may run another
+// search in the same process (a cost function, say).
+uint32_t random_state();
+int random_restore(uint32_t state);
 
 // Axis distribution.
 Axis* axis_create(double lower, double upper);
@@ -123,5 +134,9 @@ int narrow_axes(SearchContext* context, const double* initial_lower, const doubl
 double run_search(SearchContext* context);
 int run_subdomains(SearchContext* context, const double* initial_lower,
                    const double* initial_upper);
+// The best result of the run so far, as the run would return it if it ended
+// now: the history's best, or the best kept from an abandoned stretch when
+// that is strictly lower. Valid once a subdomain cycle has been filed.
+double run_best_so_far(const SearchContext* context, const double** point);
 
 #endif

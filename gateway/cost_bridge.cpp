@@ -1,14 +1,13 @@
 #include "cost_bridge.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "error_ids.h"
 
-BridgeState bridge_state = {nullptr, 0, false};
+BridgeState bridge_state = {nullptr, 0, false, {}};
 
 namespace {
-
-const char OBJECTIVE_NAME[] = "objective1";
 
 #if defined(TARVOMEX_HOST_MATLAB)
 // Turns a host string array into text and releases it.
@@ -24,52 +23,86 @@ std::string take_text(mxArray* array) {
     return text;
 }
 
-// objective1's own message and identifier, from the error object that the
-// trapped call returned.
-ObjectiveFailure describe_objective_error(mxArray* error_object) {
+// The failed function's own message and identifier, from the error object
+// that the trapped call returned.
+ObjectiveFailure describe_host_error(mxArray* error_object, const char* failed_id) {
     ObjectiveFailure failure;
     failure.message = take_text(mxGetProperty(error_object, 0, "message"));
     failure.identifier = take_text(mxGetProperty(error_object, 0, "identifier"));
     mxDestroyArray(error_object);
-    if (failure.identifier.empty()) failure.identifier = error_id::OBJECTIVE_FAILED;
+    if (failure.identifier.empty()) failure.identifier = failed_id;
     return failure;
 }
 
-// MATLAB traps objective1's error here, so that it is raised again only once
-// the call has released everything.
-void call_objective(mxArray** result) {
-    mxArray* error_object =
-        mexCallMATLABWithTrap(1, result, 1, &bridge_state.input, OBJECTIVE_NAME);
-    if (error_object != nullptr) throw describe_objective_error(error_object);
+// MATLAB traps the error here, so that it is raised again only once the
+// call has released everything.
+void call_trapped(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
+                  const char* failed_id) {
+    mxArray* error_object = mexCallMATLABWithTrap(nlhs, plhs, nrhs, prhs, name);
+    if (error_object != nullptr) throw describe_host_error(error_object, failed_id);
 }
 #else
-// Octave unwinds a failing objective1 (an error in it, no such function, an
-// interrupt) through this call as a C++ exception of its own; the engine and
+// Octave unwinds a failing call (an error in it, no such function, an
+// interrupt) through this one as a C++ exception of its own; the engine and
 // the gateway release what they hold on the way, and the error reaches the
-// caller untouched, with objective1's own message and identifier. (A trapped
-// call would keep only a generic message.)
-void call_objective(mxArray** result) {
-    mexCallMATLAB(1, result, 1, &bridge_state.input, OBJECTIVE_NAME);
+// caller untouched, with the function's own message and identifier. (A
+// trapped call would keep only a generic message.)
+void call_trapped(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
+                  const char*) {
+    mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
 }
 #endif
 
-ObjectiveFailure describe_bad_result(const mxArray* result) {
-    const std::string class_name = mxGetClassName(result);
-    if (mxIsNumeric(result)) {
-        return {error_id::BAD_OBJECTIVE_RESULT,
-                std::string(OBJECTIVE_NAME) + " returned an empty " + class_name +
-                    " array; it must return a numeric value whose first element is the cost"};
+std::string describe_shape(const mxArray* result) {
+    const mwSize count = mxGetNumberOfDimensions(result);
+    const mwSize* dimensions = mxGetDimensions(result);
+    std::string shape;
+    for (mwSize i = 0; i < count; ++i) {
+        if (i > 0) shape += "-by-";
+        shape += std::to_string(static_cast<unsigned long long>(dimensions[i]));
     }
-    return {error_id::BAD_OBJECTIVE_RESULT,
-            std::string(OBJECTIVE_NAME) + " returned a value of class " + class_name +
-                "; it must return a numeric value whose first element is the cost"};
+    return shape;
+}
+
+// What the result is, for the message of a result the bridge cannot use.
+std::string describe_result(const mxArray* result, const CostTarget& target) {
+    const std::string class_name = mxGetClassName(result);
+    if (!mxIsNumeric(result)) return "a value of class " + class_name;
+    if (mxIsEmpty(result)) return "an empty " + class_name + " array";
+    if (target.scalar_only && mxIsComplex(result)) return "a complex " + class_name + " value";
+    return "a " + describe_shape(result) + " " + class_name + " array";
+}
+
+bool is_usable_result(const mxArray* result, const CostTarget& target) {
+    if (!mxIsNumeric(result) || mxIsEmpty(result)) return false;
+    if (!target.scalar_only) return true;
+    return !mxIsComplex(result) && mxGetNumberOfElements(result) == 1;
+}
+
+ObjectiveFailure bad_result_failure(const mxArray* result, const CostTarget& target) {
+    const char* wanted = target.scalar_only
+                             ? "a real numeric scalar, the cost"
+                             : "a numeric value whose first element is the cost";
+    return {target.bad_result_id, std::string(target.label) + " returned " +
+                                      describe_result(result, target) + "; it must return " +
+                                      wanted};
 }
 
 }  // namespace
 
-BridgeSession::BridgeSession(int dimension) {
+void call_host_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
+                        const char* failed_id) {
+    const uint32_t generator = random_state();
+    call_trapped(nlhs, plhs, nrhs, prhs, name, failed_id);
+    random_restore(generator);
+}
+
+BridgeSession::BridgeSession(const CostTarget& target, mwSize dimension_count,
+                             const mwSize* dimensions) {
     bridge_state.evaluation_count = 0;
-    bridge_state.input = mxCreateDoubleMatrix(static_cast<std::size_t>(dimension), 1, mxREAL);
+    bridge_state.target = target;
+    bridge_state.input =
+        mxCreateNumericArray(dimension_count, dimensions, mxDOUBLE_CLASS, mxREAL);
     bridge_state.in_call = true;
 }
 
@@ -80,17 +113,22 @@ BridgeSession::~BridgeSession() {
 }
 
 double cost_bridge(SearchContext* context, const double* point) {
+    const CostTarget& target = bridge_state.target;
     copy_vector(context->dimension, point, mxGetPr(bridge_state.input));
 
     mxArray* result = nullptr;
-    call_objective(&result);
+    if (target.handle != nullptr) {
+        mxArray* arguments[2] = {const_cast<mxArray*>(target.handle), bridge_state.input};
+        call_host_function(1, &result, 2, arguments, "feval", target.failed_id);
+    } else {
+        call_host_function(1, &result, 1, &bridge_state.input, target.label, target.failed_id);
+    }
     bridge_state.evaluation_count += 1;
     if (result == nullptr) {
-        throw ObjectiveFailure{error_id::OBJECTIVE_NO_RESULT,
-                               std::string(OBJECTIVE_NAME) + " returned no value"};
+        throw ObjectiveFailure{target.no_result_id, std::string(target.label) + " returned no value"};
     }
-    if (!mxIsNumeric(result) || mxIsEmpty(result)) {
-        ObjectiveFailure failure = describe_bad_result(result);
+    if (!is_usable_result(result, target)) {
+        ObjectiveFailure failure = bad_result_failure(result, target);
         mxDestroyArray(result);
         throw failure;
     }

@@ -1,5 +1,6 @@
-// The engine's cost function inside the host: each point goes to the host
-// function "objective1", whose first result element is the cost.
+// The engine's cost function inside the host: each point goes to a host
+// function (objective1 for tarvomex, the caller's handle through feval for
+// tarvomin), whose result is the cost.
 #ifndef TARVOMEX_GATEWAY_COST_BRIDGE_H
 #define TARVOMEX_GATEWAY_COST_BRIDGE_H
 
@@ -8,12 +9,22 @@
 #include "host_api.h"
 #include "search.h"
 
-// objective1 failed or gave no usable cost. Thrown inside the bridge so that
-// the engine's frames unwind and free what they hold; the gateway reports it
-// through the host once everything of the call is released.
+// The cost function failed or gave no usable cost. Thrown inside the bridge
+// so that the engine's frames unwind and free what they hold; the gateway
+// reports it through the host once everything of the call is released.
 struct ObjectiveFailure {
     std::string identifier;
     std::string message;
+};
+
+// What the bridge calls and how its failures are named.
+struct CostTarget {
+    const char* label;           // the cost function's name in messages
+    const mxArray* handle;       // called through feval when set; objective1 by name otherwise
+    bool scalar_only;            // a real numeric scalar, rather than a value whose first element counts
+    const char* failed_id;       // for an error that carries no identifier of its own
+    const char* no_result_id;
+    const char* bad_result_id;
 };
 
 // The bridge's library-wide state for one gateway call: the host array that
@@ -22,20 +33,29 @@ struct BridgeState {
     mxArray* input;
     long long evaluation_count;  // 64 bits: an unbounded search may pass 2^31
     bool in_call;                // a gateway call is in progress
+    CostTarget target;
 };
 
 extern BridgeState bridge_state;
 
 // Prepares the bridge for one gateway call and tears it down on leaving
-// scope, also when an error unwinds the call.
+// scope, also when an error unwinds the call. The point array has the given
+// dimensions (N-by-1 for tarvomex, the caller's bounds' shape for tarvomin).
 class BridgeSession {
 public:
-    explicit BridgeSession(int dimension);
+    BridgeSession(const CostTarget& target, mwSize dimension_count, const mwSize* dimensions);
     ~BridgeSession();
     BridgeSession(const BridgeSession&) = delete;
     BridgeSession& operator=(const BridgeSession&) = delete;
 };
 
 double cost_bridge(SearchContext* context, const double* point);
+
+// Calls a host function as the bridge does: a failure (an error inside it,
+// trapped where the host traps) reaches the caller as the host's error or as
+// an ObjectiveFailure, and the engine's generator is left as it was, so that
+// a search started inside the call cannot disturb the one in progress.
+void call_host_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
+                        const char* failed_id);
 
 #endif

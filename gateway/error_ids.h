@@ -21,4 +21,14 @@ constexpr const char* OBJECTIVE_NO_RESULT = "tarvomex:objectiveNoResult";
 constexpr const char* BAD_OBJECTIVE_RESULT = "tarvomex:badObjectiveResult";
 }  // namespace error_id
 
+// tarvomin's errors that its MEX raises; the option checks are in tarvomin.m.
+namespace tarvomin_error_id {
+constexpr const char* PRIVATE_INPUTS = "tarvomin:privateInputs";
+constexpr const char* NESTED_CALL = "tarvomin:nestedCall";
+constexpr const char* OBJECTIVE_FAILED = "tarvomin:objectiveFailed";
+constexpr const char* OBJECTIVE_NO_RESULT = "tarvomin:objectiveNoResult";
+constexpr const char* BAD_OBJECTIVE_RESULT = "tarvomin:badObjectiveResult";
+constexpr const char* OUTPUT_FCN_FAILED = "tarvomin:outputFcnFailed";
+}  // namespace tarvomin_error_id
+
 #endif

@@ -9,6 +9,7 @@ typedef struct standin_array mxArray;
 typedef std::size_t mwSize;
 typedef std::size_t mwIndex;
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+typedef enum { mxUNKNOWN_CLASS = 0, mxDOUBLE_CLASS = 6 } mxClassID;
 
 double* mxGetPr(const mxArray* array);
 std::size_t mxGetM(const mxArray* array);
@@ -21,7 +22,16 @@ bool mxIsSparse(const mxArray* array);
 bool mxIsNumeric(const mxArray* array);
 bool mxIsEmpty(const mxArray* array);
 const char* mxGetClassName(const mxArray* array);
+bool mxIsClass(const mxArray* array, const char* class_name);
+bool mxIsLogical(const mxArray* array);
+mwSize mxGetNumberOfDimensions(const mxArray* array);
+const mwSize* mxGetDimensions(const mxArray* array);
 mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity);
+mxArray* mxCreateNumericArray(mwSize dimension_count, const mwSize* dimensions, mxClassID class_id,
+                              mxComplexity complexity);
+mxArray* mxCreateDoubleScalar(double value);
+mxArray* mxCreateLogicalScalar(bool value);
+mxArray* mxCreateString(const char* text);
 void mxDestroyArray(mxArray* array);
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);

@@ -14,7 +14,8 @@ struct standin_array {
     bool complex;
     bool sparse;
     std::vector<double> real;
-    std::string text;  // char arrays
+    std::string text;  // char arrays; the function name of a function handle
+    std::vector<mwSize> dimensions;  // rows, columns and any further ones
 };
 
 namespace standin {
@@ -29,14 +30,20 @@ const std::set<std::string> NUMERIC_CLASSES = {"double", "single", "int8",  "int
                                                "uint32", "uint64"};
 
 mxArray* track(mxArray* array) {
+    if (array->dimensions.empty()) array->dimensions = {array->rows, array->columns};
     live.insert(array);
     return array;
 }
 
 // A host function call. A missing function and an error inside one unwind
-// the caller as the host's error, as in Octave.
+// the caller as the host's error, as in Octave. feval of a function handle
+// calls the function the handle names with the remaining inputs.
 void call_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
     for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+    if (std::strcmp(name, "feval") == 0 && nrhs > 0 && prhs[0]->class_name == "function_handle") {
+        call_function(nlhs, plhs, nrhs - 1, prhs + 1, prhs[0]->text.c_str());
+        return;
+    }
     auto found = functions.find(name);
     if (found == functions.end()) {
         throw HostError{"Octave:undefined-function",
@@ -55,7 +62,7 @@ void clear_functions() { functions.clear(); }
 
 mxArray* create_array(const std::string& class_name, std::size_t rows, std::size_t columns,
                       const std::vector<double>& values, bool complex, bool sparse) {
-    auto* array = new standin_array{class_name, rows, columns, complex, sparse, values, {}};
+    auto* array = new standin_array{class_name, rows, columns, complex, sparse, values, {}, {}};
     array->real.resize(rows * columns, 0.0);
     return track(array);
 }
@@ -71,6 +78,14 @@ mxArray* create_string(const std::string& text) {
     array->text = text;
     return array;
 }
+
+mxArray* create_handle(const std::string& function_name) {
+    mxArray* array = create_array("function_handle", 1, 1);
+    array->text = function_name;
+    return array;
+}
+
+std::string text_of(const mxArray* array) { return array->text; }
 
 std::size_t live_arrays() { return live.size(); }
 std::size_t invalid_destroys() { return bad_destroys; }
@@ -107,10 +122,36 @@ bool mxIsNumeric(const mxArray* array) {
 }
 bool mxIsEmpty(const mxArray* array) { return mxGetNumberOfElements(array) == 0; }
 const char* mxGetClassName(const mxArray* array) { return array->class_name.c_str(); }
+bool mxIsClass(const mxArray* array, const char* class_name) {
+    return array->class_name == class_name;
+}
+bool mxIsLogical(const mxArray* array) { return array->class_name == "logical"; }
+mwSize mxGetNumberOfDimensions(const mxArray* array) { return array->dimensions.size(); }
+const mwSize* mxGetDimensions(const mxArray* array) { return array->dimensions.data(); }
 
 mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity) {
     return standin::create_array("double", rows, columns, {}, complexity == mxCOMPLEX);
 }
+
+mxArray* mxCreateNumericArray(mwSize dimension_count, const mwSize* dimensions, mxClassID class_id,
+                              mxComplexity complexity) {
+    std::vector<mwSize> shape(dimensions, dimensions + dimension_count);
+    while (shape.size() < 2) shape.push_back(1);
+    mwSize columns = 1;
+    for (std::size_t i = 1; i < shape.size(); ++i) columns *= shape[i];
+    mxArray* array = standin::create_array(class_id == mxDOUBLE_CLASS ? "double" : "unknown",
+                                           shape[0], columns, {}, complexity == mxCOMPLEX);
+    array->dimensions = shape;
+    return array;
+}
+
+mxArray* mxCreateDoubleScalar(double value) { return standin::create_scalar(value); }
+
+mxArray* mxCreateLogicalScalar(bool value) {
+    return standin::create_array("logical", 1, 1, {value ? 1.0 : 0.0});
+}
+
+mxArray* mxCreateString(const char* text) { return standin::create_string(text); }
 
 void mxDestroyArray(mxArray* array) {
     if (array == nullptr) return;

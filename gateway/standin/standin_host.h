@@ -35,6 +35,10 @@ mxArray* create_array(const std::string& class_name, std::size_t rows, std::size
 mxArray* create_matrix(std::size_t rows, std::size_t columns, const std::vector<double>& values);
 mxArray* create_scalar(double value);
 mxArray* create_string(const std::string& text);
+// A function handle: feval of it calls the registered function of that name.
+mxArray* create_handle(const std::string& function_name);
+// The text of a char array.
+std::string text_of(const mxArray* array);
 
 std::size_t live_arrays();
 // Destroys of arrays that were not live (double or foreign destroys).

@@ -27,13 +27,20 @@ if [ -z "$compiler" ]; then
 fi
 
 mkdir -p "$build/corpus" "$build/artifacts"
+# tarvomex's entry and what it shares with tarvomin's (each entry defines
+# mexFunction): its own tarvomex_*.cpp and every source named after neither.
+gateway_sources=()
+for source in "$root"/gateway/*.cpp; do
+  case "$(basename "$source")" in tarvomin_*) continue ;; esac
+  gateway_sources+=("$source")
+done
 # The gateway and the engine exactly as shipped, against the stand-in host;
 # no fused multiply-add, as in every other build.
 if ! "$compiler" -std=c++17 -g -O1 -ffp-contract=off -fno-fast-math \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
     ${FUZZ_CXXFLAGS:-} \
     -I"$root/engine" -I"$root/gateway" -I"$root/gateway/standin" \
-    "$root"/engine/*.cpp "$root"/gateway/*.cpp "$root/gateway/standin/standin_host.cpp" \
+    "$root"/engine/*.cpp "${gateway_sources[@]}" "$root/gateway/standin/standin_host.cpp" \
     "$here/gateway_fuzz.cpp" -o "$build/gateway_fuzz"; then
   echo "building the fuzzer failed; its sanitizer runtime comes with the Debian package libclang-rt-14-dev" >&2
   exit 1

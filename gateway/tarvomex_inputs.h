@@ -1,6 +1,6 @@
 // The seven inputs of tarvomex, checked and converted for the engine.
-#ifndef TARVOMEX_GATEWAY_INPUTS_H
-#define TARVOMEX_GATEWAY_INPUTS_H
+#ifndef TARVOMEX_GATEWAY_TARVOMEX_INPUTS_H
+#define TARVOMEX_GATEWAY_TARVOMEX_INPUTS_H
 
 #include <cstddef>
 #include <cstdint>
@@ -39,9 +39,5 @@ void check_argument_counts(int nlhs, int nrhs);
 // Checks every input and fills `inputs`; any failure goes through the host's
 // error call, before anything has been created.
 void read_gateway_inputs(const mxArray* prhs[], GatewayInputs* inputs);
-
-// Reports an error through the host; does not return. The message is a
-// printf format.
-[[noreturn]] void report_error(const char* identifier, const char* format, ...);
 
 #endif

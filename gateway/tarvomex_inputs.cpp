@@ -1,14 +1,14 @@
 // Input checks at the host boundary: nothing the caller passes may crash the
 // host or make the engine read past an array.
-#include "gateway_inputs.h"
+#include "tarvomex_inputs.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 #include "error_ids.h"
+#include "host_checks.h"
 #include "search.h"
 
 namespace {
@@ -21,14 +21,6 @@ const char* const INPUT_NAMES[INPUT_COUNT] = {
 // Two doubles that bracket the values whose truncation fits a 32-bit int.
 constexpr double INT32_ABOVE = 2147483648.0;
 constexpr double INT32_BELOW = -2147483649.0;
-
-bool is_real_double_array(const mxArray* array) {
-    return mxIsDouble(array) && !mxIsComplex(array) && !mxIsSparse(array);
-}
-
-bool is_real_numeric_scalar(const mxArray* array) {
-    return mxIsNumeric(array) && !mxIsComplex(array) && mxGetNumberOfElements(array) == 1;
-}
 
 const char* describe_non_finite(double value) {
     if (std::isnan(value)) return "NaN";
@@ -110,18 +102,6 @@ int32_t read_seed(const mxArray* prhs[]) {
 }
 
 }  // namespace
-
-void report_error(const char* identifier, const char* format, ...) {
-    char message[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(message, sizeof message, format, arguments);
-    va_end(arguments);
-    mexErrMsgIdAndTxt(identifier, "%s", message);
-    // The host's error call does not return; should a host ever come back
-    // here, the call must still not go on.
-    std::abort();
-}
 
 void check_argument_counts(int nlhs, int nrhs) {
     if (nrhs != INPUT_COUNT) report_error(error_id::INPUT_COUNT, "Seven inputs required");

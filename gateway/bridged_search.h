@@ -1,0 +1,47 @@
+// One search with the cost bridge as its cost function, from settings that
+// an entry has checked: shared by tarvomex and tarvomin.
+#ifndef TARVOMEX_GATEWAY_BRIDGED_SEARCH_H
+#define TARVOMEX_GATEWAY_BRIDGED_SEARCH_H
+
+#include <cstdint>
+#include <functional>
+
+#include "cost_bridge.h"
+#include "host_api.h"
+#include "search.h"
+
+struct SearchSettings {
+    int dimension;
+    const double* lower;
+    const double* upper;
+    const double* resolution;
+    int32_t refinement_limit;
+    int32_t subdomain_limit;
+    int32_t seed;
+    double target_cost;
+    CycleHook cycle_hook;  // may be null
+    void* hook_data;
+};
+
+// The shape of the array that carries each point to the cost function.
+struct PointShape {
+    mwSize dimension_count;
+    const mwSize* dimensions;
+};
+
+// Fills the call's results from the finished search, while its context lives.
+using ResultWriter = std::function<void(const SearchContext& context, double cost)>;
+
+// Refuses a search started from inside the cost function of another.
+void reject_nested_call(const char* identifier, const char* message);
+
+// Runs the search and writes its results. Everything it creates is released
+// on leaving, whether the search ends, the cost function fails, or the host
+// unwinds the call (an interrupt). Returns false when the cost function
+// failed; raise_pending_error then reports that failure.
+bool run_bridged_search(const SearchSettings& settings, const CostTarget& target,
+                        const PointShape& shape, const ResultWriter& write_results);
+
+[[noreturn]] void raise_pending_error();
+
+#endif

@@ -1,0 +1,65 @@
+// tarvomin's private MEX: the search of tarvomex with the caller's function
+// handle as the cost, called through feval with points of the bounds' shape,
+// and a hook at the end of each subdomain cycle for progress, output
+// functions and the time limit. tarvomin.m reads the options and calls it:
+//
+//   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub,
+//       resolution, refinement_cycles, subdomain_cycles, seed, target,
+//       max_time, progress, progress_each_cycle, display_lines)
+#include "bridged_search.h"
+#include "cost_bridge.h"
+#include "error_ids.h"
+#include "host_api.h"
+#include "search.h"
+#include "tarvomin_inputs.h"
+#include "tarvomin_progress.h"
+
+namespace {
+
+CostTarget handle_target(const mxArray* fun) {
+    return {"fun",
+            fun,
+            true,
+            tarvomin_error_id::OBJECTIVE_FAILED,
+            tarvomin_error_id::OBJECTIVE_NO_RESULT,
+            tarvomin_error_id::BAD_OBJECTIVE_RESULT};
+}
+
+SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress) {
+    return {inputs.dimension,        inputs.lower_values,     inputs.upper_values,
+            inputs.resolution,       inputs.refinement_limit, inputs.subdomain_limit,
+            inputs.seed,             inputs.target_cost,      progress_at_cycle_end,
+            progress};
+}
+
+mxArray* create_scalar(double value) { return mxCreateDoubleScalar(value); }
+
+void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs,
+                  const SearchContext& context, double cost, const ProgressState& progress) {
+    plhs[TOUT_FVAL] = create_scalar(cost);
+    if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, context.best_point);
+    if (nlhs > TOUT_FUNC_COUNT) {
+        plhs[TOUT_FUNC_COUNT] = create_scalar(static_cast<double>(bridge_state.evaluation_count));
+    }
+    if (nlhs > TOUT_ITERATIONS) plhs[TOUT_ITERATIONS] = create_scalar(progress.cycles_completed);
+    if (nlhs > TOUT_STOP_REASON) plhs[TOUT_STOP_REASON] = create_scalar(progress.reason);
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    reject_nested_call(tarvomin_error_id::NESTED_CALL,
+                       "cannot start a search from inside the cost function or an output "
+                       "function of another search: one search runs at a time");
+    TarvominInputs inputs;
+    read_tarvomin_inputs(nlhs, nrhs, prhs, &inputs);
+    ProgressState progress = progress_start(inputs);
+    const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
+    const bool done = run_bridged_search(
+        settings_of(inputs, &progress), handle_target(inputs.fun), shape,
+        [&](const SearchContext& context, double cost) {
+            progress_finish(&progress, context);
+            fill_results(nlhs, plhs, inputs, context, cost, progress);
+        });
+    if (!done) raise_pending_error();
+}

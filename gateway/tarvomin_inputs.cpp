@@ -1,0 +1,113 @@
+#include "tarvomin_inputs.h"
+
+#include <cmath>
+#include <limits>
+
+#include "error_ids.h"
+#include "host_checks.h"
+#include "search.h"
+
+namespace {
+
+const char* const SLOT_NAMES[TARVOMIN_INPUT_COUNT] = {
+    "fun",        "lower bounds", "upper bounds",      "resolution",
+    "refinement cycles", "subdomain cycles", "seed", "objective limit",
+    "time limit", "progress function", "progress each cycle", "display lines",
+};
+
+[[noreturn]] void reject(int slot, const char* expected) {
+    report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                 "tarvomin_mex is tarvomin's own: call tarvomin instead (input %d, %s, must be %s)",
+                 slot + 1, SLOT_NAMES[slot], expected);
+}
+
+bool is_function_handle(const mxArray* array) {
+    return mxIsClass(array, "function_handle") && mxGetNumberOfElements(array) == 1;
+}
+
+const double* read_values(const mxArray* prhs[], int slot, std::size_t count) {
+    if (!is_real_double_array(prhs[slot]) || mxGetNumberOfElements(prhs[slot]) != count) {
+        reject(slot, "a real double array with one value per variable");
+    }
+    return mxGetPr(prhs[slot]);
+}
+
+double read_scalar(const mxArray* prhs[], int slot) {
+    if (!is_real_numeric_scalar(prhs[slot]) && !(mxIsLogical(prhs[slot]) &&
+                                                 mxGetNumberOfElements(prhs[slot]) == 1)) {
+        reject(slot, "a real scalar");
+    }
+    return mxGetScalar(prhs[slot]);
+}
+
+// Counts are whole numbers from 1 to the largest int32.
+int32_t read_count(const mxArray* prhs[], int slot, double lowest) {
+    const double value = read_scalar(prhs, slot);
+    if (!(value >= lowest && value <= std::numeric_limits<int32_t>::max()) ||
+        value != std::floor(value)) {
+        reject(slot, "a whole number in the int32 range");
+    }
+    return static_cast<int32_t>(value);
+}
+
+void require_finite_box(const TarvominInputs& inputs) {
+    for (int i = 0; i < inputs.dimension; ++i) {
+        const double lower = inputs.lower_values[i];
+        const double upper = inputs.upper_values[i];
+        if (!std::isfinite(lower) || !std::isfinite(upper) || !(lower <= upper) ||
+            !(upper - lower <= AXIS_MAX_RANGE)) {
+            reject(TIN_UPPER, "finite, at or above the lower bound, within a usable range");
+        }
+    }
+}
+
+}  // namespace
+
+void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs) {
+    if (nrhs != TARVOMIN_INPUT_COUNT) {
+        report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (it takes %d inputs)",
+                     TARVOMIN_INPUT_COUNT);
+    }
+    if (nlhs > TARVOMIN_OUTPUT_COUNT) {
+        report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (it gives %d results)",
+                     TARVOMIN_OUTPUT_COUNT);
+    }
+    if (!is_function_handle(prhs[TIN_FUN])) reject(TIN_FUN, "a function handle");
+    inputs->fun = prhs[TIN_FUN];
+
+    const std::size_t count = mxGetNumberOfElements(prhs[TIN_LOWER]);
+    if (count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        reject(TIN_LOWER, "a real double array of 1 to 2^31 - 1 values");
+    }
+    inputs->lower = prhs[TIN_LOWER];
+    inputs->dimension = static_cast<int>(count);
+    inputs->lower_values = read_values(prhs, TIN_LOWER, count);
+    inputs->upper_values = read_values(prhs, TIN_UPPER, count);
+    inputs->resolution = read_values(prhs, TIN_RESOLUTION, count);
+    require_finite_box(*inputs);
+
+    inputs->refinement_limit = read_count(prhs, TIN_REFINEMENT_CYCLES, 1);
+    inputs->subdomain_limit = read_count(prhs, TIN_SUBDOMAIN_CYCLES, 1);
+    const double seed = read_scalar(prhs, TIN_SEED);
+    if (!(seed >= std::numeric_limits<int32_t>::min() && seed <= std::numeric_limits<int32_t>::max()) ||
+        seed != std::floor(seed)) {
+        reject(TIN_SEED, "a whole number in the int32 range");
+    }
+    inputs->seed = static_cast<int32_t>(seed);
+    inputs->target_cost = read_scalar(prhs, TIN_TARGET);
+    inputs->max_time = read_scalar(prhs, TIN_MAX_TIME);
+    if (!(inputs->max_time > 0)) reject(TIN_MAX_TIME, "a positive number of seconds");
+
+    const mxArray* progress = prhs[TIN_PROGRESS];
+    if (mxIsEmpty(progress)) {
+        inputs->progress = nullptr;
+    } else if (is_function_handle(progress)) {
+        inputs->progress = progress;
+    } else {
+        reject(TIN_PROGRESS, "a function handle or empty");
+    }
+    inputs->progress_each_cycle = read_scalar(prhs, TIN_PROGRESS_EACH_CYCLE) != 0;
+    inputs->display_lines = read_scalar(prhs, TIN_DISPLAY_LINES) != 0;
+}

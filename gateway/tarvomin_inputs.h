@@ -1,0 +1,55 @@
+// The inputs of tarvomin's private MEX, as tarvomin.m passes them once it
+// has read and checked the options. They are checked again here, since
+// nothing stops a caller from reaching the MEX directly.
+#ifndef TARVOMEX_GATEWAY_TARVOMIN_INPUTS_H
+#define TARVOMEX_GATEWAY_TARVOMIN_INPUTS_H
+
+#include <cstdint>
+
+#include "host_api.h"
+
+enum TarvominInputSlot {
+    TIN_FUN,
+    TIN_LOWER,
+    TIN_UPPER,
+    TIN_RESOLUTION,
+    TIN_REFINEMENT_CYCLES,
+    TIN_SUBDOMAIN_CYCLES,
+    TIN_SEED,
+    TIN_TARGET,
+    TIN_MAX_TIME,
+    TIN_PROGRESS,
+    TIN_PROGRESS_EACH_CYCLE,
+    TIN_DISPLAY_LINES,
+    TARVOMIN_INPUT_COUNT
+};
+
+enum TarvominOutputSlot {
+    TOUT_FVAL,
+    TOUT_X,
+    TOUT_FUNC_COUNT,
+    TOUT_ITERATIONS,
+    TOUT_STOP_REASON,
+    TARVOMIN_OUTPUT_COUNT
+};
+
+struct TarvominInputs {
+    const mxArray* fun;       // a function handle
+    const mxArray* lower;     // its shape is the shape of every point
+    const double* lower_values;
+    const double* upper_values;
+    const double* resolution;
+    int dimension;
+    int32_t refinement_limit;
+    int32_t subdomain_limit;
+    int32_t seed;
+    double target_cost;
+    double max_time;          // seconds, may be Inf
+    const mxArray* progress;  // a function handle, or null for none
+    bool progress_each_cycle; // output functions want every cycle
+    bool display_lines;       // the progress function prints lines
+};
+
+void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs);
+
+#endif

@@ -1,0 +1,133 @@
+#include "tarvomin_progress.h"
+
+#include <cstddef>
+
+#include "cost_bridge.h"
+#include "error_ids.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A short run shows each of its first cycles; after those, a line at most
+// every half second keeps a long run readable.
+constexpr int CYCLES_ALWAYS_SHOWN = 10;
+constexpr double SECONDS_BETWEEN_LINES = 0.5;
+
+double seconds_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The widest axis of the current box as a fraction of its width in the
+// full box: 1 at the start and after a restart, small once narrowed.
+double box_width(const SearchContext& context, const TarvominInputs& inputs) {
+    double widest = 0;
+    for (int i = 0; i < context.dimension; ++i) {
+        const double full = inputs.upper_values[i] - inputs.lower_values[i];
+        if (!(full > 0)) continue;
+        const Axis* axis = context.axes[i];
+        const double fraction = (axis->upper - axis->lower) / full;
+        if (fraction > widest) widest = fraction;
+    }
+    return widest;
+}
+
+// Arrays made for one progress call, destroyed however the call ends.
+class CallArguments {
+public:
+    ~CallArguments() {
+        for (std::size_t i = 1; i < count_; ++i) mxDestroyArray(arrays_[i]);
+    }
+    void add(mxArray* array) { arrays_[count_++] = array; }
+    mxArray** arrays() { return arrays_; }
+    int count() const { return static_cast<int>(count_); }
+
+private:
+    mxArray* arrays_[8] = {};
+    std::size_t count_ = 0;
+};
+
+bool is_true(const mxArray* result) {
+    if (result == nullptr || mxGetNumberOfElements(result) != 1) return false;
+    if (!mxIsLogical(result) && !mxIsNumeric(result)) return false;
+    return mxGetScalar(result) != 0;
+}
+
+// progress(state, x, funccount, fval, iteration, boxwidth, show_line) ->
+// stop. The first argument slot holds the handle for feval.
+bool call_progress(const char* state_name, const SearchContext& context,
+                   const ProgressState& state, bool show_line) {
+    const TarvominInputs& inputs = *state.inputs;
+    const double* best_point = nullptr;
+    const double best_cost = run_best_so_far(&context, &best_point);
+    CallArguments arguments;
+    arguments.add(const_cast<mxArray*>(inputs.progress));
+    arguments.add(mxCreateString(state_name));
+    arguments.add(create_point_array(inputs, best_point));
+    arguments.add(mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count)));
+    arguments.add(mxCreateDoubleScalar(best_cost));
+    arguments.add(mxCreateDoubleScalar(state.cycles_completed));
+    arguments.add(mxCreateDoubleScalar(box_width(context, inputs)));
+    arguments.add(mxCreateLogicalScalar(show_line));
+
+    mxArray* result = nullptr;
+    call_host_function(1, &result, arguments.count(), arguments.arrays(), "feval",
+                       tarvomin_error_id::OUTPUT_FCN_FAILED);
+    const bool stop = is_true(result);
+    mxDestroyArray(result);
+    return stop;
+}
+
+}  // namespace
+
+mxArray* create_point_array(const TarvominInputs& inputs, const double* point) {
+    mxArray* array =
+        mxCreateNumericArray(mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower),
+                             mxDOUBLE_CLASS, mxREAL);
+    copy_vector(inputs.dimension, point, mxGetPr(array));
+    return array;
+}
+
+ProgressState progress_start(const TarvominInputs& inputs) {
+    const Clock::time_point now = Clock::now();
+    return {&inputs, now, now, 0, 0, STOP_CYCLES_DONE};
+}
+
+int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
+    auto& state = *static_cast<ProgressState*>(context->hook_data);
+    const TarvominInputs& inputs = *state.inputs;
+    state.cycles_completed = cycles_completed;
+    const Clock::time_point now = Clock::now();
+
+    const bool show_line =
+        inputs.display_lines && (cycles_completed <= CYCLES_ALWAYS_SHOWN ||
+                                 seconds_between(state.last_line, now) >= SECONDS_BETWEEN_LINES);
+    if (inputs.progress != nullptr && (inputs.progress_each_cycle || show_line)) {
+        const bool stop = call_progress("iter", *context, state, show_line);
+        if (show_line) {
+            state.last_line_cycle = cycles_completed;
+            state.last_line = Clock::now();
+        }
+        if (stop) {
+            state.reason = STOP_REQUESTED;
+            return 1;
+        }
+    }
+    if (seconds_between(state.start, Clock::now()) > inputs.max_time) {
+        state.reason = STOP_TIME_LIMIT;
+        return 1;
+    }
+    return 0;
+}
+
+void progress_finish(ProgressState* state, const SearchContext& context) {
+    if (state->reason == STOP_CYCLES_DONE && context.target_cost >= context.best_cost) {
+        state->reason = STOP_TARGET_REACHED;
+    }
+    const TarvominInputs& inputs = *state->inputs;
+    if (inputs.display_lines && inputs.progress != nullptr &&
+        state->last_line_cycle != state->cycles_completed) {
+        call_progress("last", context, *state, true);
+        state->last_line_cycle = state->cycles_completed;
+    }
+}

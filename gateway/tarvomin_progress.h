@@ -1,0 +1,43 @@
+// tarvomin's hook at the end of each subdomain cycle: counts the cycles,
+// hands progress to tarvomin.m's progress function (display lines, output
+// functions) and ends the search when one of them asks or the time limit
+// has passed.
+#ifndef TARVOMEX_GATEWAY_TARVOMIN_PROGRESS_H
+#define TARVOMEX_GATEWAY_TARVOMIN_PROGRESS_H
+
+#include <chrono>
+
+#include "host_api.h"
+#include "search.h"
+#include "tarvomin_inputs.h"
+
+// Why the search ended, as tarvomin.m reads it.
+enum StopReason {
+    STOP_CYCLES_DONE = 0,    // every cycle ran
+    STOP_TARGET_REACHED = 1,
+    STOP_REQUESTED = 2,      // an output function asked
+    STOP_TIME_LIMIT = 3,
+};
+
+struct ProgressState {
+    const TarvominInputs* inputs;
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point last_line;
+    int cycles_completed;
+    int last_line_cycle;     // the cycle of the latest display line; 0 = none yet
+    StopReason reason;
+};
+
+// A point as the caller sees it: an array of the lower bounds' shape.
+mxArray* create_point_array(const TarvominInputs& inputs, const double* point);
+
+ProgressState progress_start(const TarvominInputs& inputs);
+
+// The engine's cycle hook; its data is a ProgressState.
+int progress_at_cycle_end(SearchContext* context, int cycles_completed);
+
+// Once the search has ended: the display's line for the last cycle, unless
+// it was shown already, and the reason it ended.
+void progress_finish(ProgressState* state, const SearchContext& context);
+
+#endif
