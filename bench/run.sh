@@ -48,7 +48,7 @@ echo "== Engine benchmark"
 "$build/bench/engine_bench" --benchmark_repetitions=7 --benchmark_display_aggregates_only=true \
   --benchmark_out="$raw/engine.json" --benchmark_out_format=json
 
-octave=(octave-cli --no-gui --norc --quiet --eval)
+octave=(octave-cli --no-gui --norc --quiet --no-history --eval)
 host_path="addpath('$build/octave'); addpath('$build/floor'); addpath('$bench/host');"
 
 echo "== Host overhead"

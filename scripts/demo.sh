@@ -12,4 +12,4 @@ cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" --target tarvomex_octave_mex -j "$JOBS"
 
 cd "$ROOT/examples"
-octave-cli --no-gui --norc --quiet --eval "addpath('$build/octave'); demo"
+octave-cli --no-gui --norc --quiet --no-history --eval "addpath('$build/octave'); demo"

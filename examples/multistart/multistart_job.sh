@@ -33,7 +33,7 @@ load="${TARVOMEX_LOAD:-pkg load tarvomex}"
 mkdir -p "$results"
 cd "$here"
 
-octave-cli --no-gui --norc --quiet --eval "
+octave-cli --no-gui --norc --quiet --no-history --eval "
   $load;
   p = multistart_problem();
   [cost, point, evaluations] = tarvomex(p.lower, p.upper, p.resolution, ...

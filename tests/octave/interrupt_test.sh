@@ -62,7 +62,7 @@ mkfifo "$work/in"
 # Job control keeps SIGINT deliverable to the background process.
 set -m
 # shellcheck disable=SC2086 # the wrapper is a command line of words
-${OCTAVE_WRAPPER:-} "$octave" --no-gui --norc --quiet --interactive --no-line-editing \
+${OCTAVE_WRAPPER:-} "$octave" --no-gui --norc --quiet --no-history --interactive --no-line-editing \
   <"$work/in" >"$work/out" 2>&1 &
 octave_pid=$!
 set +m

@@ -14,6 +14,6 @@ echo "package: $tarball"
 
 # A home of its own as well: the user's startup files and package lists
 # stay out of it, and nothing is written into them.
-HOME="$work/home" "$octave_cli" --no-gui --norc --quiet --eval \
+HOME="$work/home" "$octave_cli" --no-gui --norc --quiet --no-history --eval \
   "addpath('$here'); test_tarvomex_package('$tarball', '$work/prefix', '$root', '$version', '$mex_dir')"
 rm -rf "$work"

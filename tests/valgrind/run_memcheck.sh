@@ -70,7 +70,7 @@ octave)
   done
   status=0
   check octave_session --suppressions="$here/octave.supp" \
-    octave-cli --no-gui --norc --quiet --eval "$session" || status=1
+    octave-cli --no-gui --norc --quiet --no-history --eval "$session" || status=1
   # The interrupted searches too. Octave takes SIGINT on a thread of its own,
   # which valgrind only schedules in time with --fair-sched.
   log="$logs/octave_interrupt.log"
