@@ -9,6 +9,9 @@
 %   box once every variable has shrunk to its resolution. The cost of each
 %   point comes from a function of yours named objective1.
 %
+%   To pass the cost as a function handle instead, with options, progress
+%   display and output functions, use tarvomin, which runs the same search.
+%
 %   Inputs (all seven are required):
 %     lower              Lower bound of each variable: a real double array.
 %                        Its shape fixes the number of variables N: the
@@ -71,4 +74,4 @@
 %   searches the square [-5, 5] x [-5, 5] for the minimum at (1, -2) with at
 %   most 2 x 50 x 20 = 2000 evaluations, stopping early at a cost of 1e-8.
 %
-%   See also fminsearch, fminbnd.
+%   See also tarvomin, fminsearch, fminbnd.

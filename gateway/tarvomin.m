@@ -96,10 +96,13 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     opts = optimset('Display', 'iter', 'MaxFunEvals', 2000);
 %     x = tarvomin(@(x) sum(abs(x)), [-1 -1], [1 1], opts);
 %
-%     % An output function that records the best cost of each cycle:
-%     best = [];
-%     record = @(x, v, state) false;    % see examples/progress for one that keeps them
-%     x = tarvomin(@(x) sum(x .^ 2), [-1 -1], [1 1], 'OutputFcn', record);
+%     % An output function that stops the search once the cost is below
+%     % 1e-3 after at least 5 subdomain cycles (exitflag -1):
+%     enough = @(x, values, state) strcmp(state, 'iter') && ...
+%         values.iteration >= 5 && values.fval < 1e-3;
+%     [x, fval, exitflag] = tarvomin(@(x) sum(x .^ 2), [-1 -1], [1 1], 'OutputFcn', enough)
+%     % (examples/example_progress.m records the best cost of every cycle
+%     % and plots it.)
 %
 %     % Resolution per variable, and a time limit of 10 seconds:
 %     x = tarvomin(@(x) (x(1) - 1000) ^ 2 + (x(2) - 0.002) ^ 2, [0 0], [5000 0.01], ...
@@ -191,8 +194,9 @@ fail('tarvomin:badFun', 'fun must be a function handle or the name of a function
 end
 
 function found = names_function(name)
-% exist's codes of files, MEX files, built-ins and command-line functions.
-found = any(exist(name) == [2 3 5 103]); %#ok<EXIST>
+% exist's codes of function files, MEX files, built-ins, P-files and
+% command-line functions.
+found = any(exist(name) == [2 3 5 6 103]); %#ok<EXIST>
 end
 
 function check_bounds(lb, ub)
@@ -366,9 +370,12 @@ if ~isfield(options, 'Resolution')
 end
 value = options.Resolution;
 if ~isnumeric(value) || ~isreal(value) || issparse(value) || ~any(numel(value) == [1 n])
-  fail('tarvomin:badResolution', ...
-    'option Resolution must be a real scalar or %d real values, one per variable, not %s', n, ...
-    describe(value));
+  if n == 1
+    wanted = 'a positive real scalar';
+  else
+    wanted = sprintf('a real scalar or %d real values, one per variable', n);
+  end
+  fail('tarvomin:badResolution', 'option Resolution must be %s, not %s', wanted, describe(value));
 end
 value = double(value(:));
 bad = find(~(value > 0 & isfinite(value)), 1);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: build tarvomex for GNU Octave and run the demo.
+# The main job: build tarvomex and tarvomin for GNU Octave and run the demo.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -12,4 +12,4 @@ cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build" --target tarvomex_octave_mex -j "$JOBS"
 
 cd "$ROOT/examples"
-octave-cli --no-gui --norc --quiet --no-history --eval "addpath('$build/octave'); demo"
+octave-cli --no-gui --norc --quiet --no-history --eval "addpath('$build/octave'); tarvomex_demo"

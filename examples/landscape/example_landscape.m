@@ -1,4 +1,8 @@
 % EXAMPLE_LANDSCAPE  Picture where tarvomex looked on a 2-D cost landscape.
+%   This is the example of the fixed seven-input tarvomex call, which always
+%   takes its cost from a function named objective1 (objective1.m in this
+%   folder); the other examples pass a function handle to tarvomin.
+%
 %   Runs one search on the two-variable surface of landscape_cost.m (a
 %   shallow rippled bowl with three wells, the deepest of them the
 %   narrowest), records every point objective1 is called at, and draws the
@@ -13,9 +17,10 @@
 %   It runs headless: octave-cli draws with gnuplot.
 %
 %   Run it from this folder (cd examples/landscape; example_landscape) or
-%   from anywhere with run('.../examples/landscape/example_landscape.m').
-%   tarvomex must be on the path: pkg load tarvomex, or addpath the folder
-%   that holds the MEX file.
+%   from anywhere with run('.../examples/landscape/example_landscape.m'):
+%   either way objective1 is found in the current folder. tarvomex must be
+%   on the path: pkg load tarvomex, or addpath the folder that holds the MEX
+%   file.
 
 here = fileparts(mfilename('fullpath'));
 if isempty(here)
@@ -34,7 +39,9 @@ if exist('tarvomex') ~= 3
     'folder that holds tarvomex.%s'], mexext());
 end
 
-% objective1 appends every point it is called at to this global variable.
+% objective1 receives nothing but the point, so what it shares with this
+% script goes through a global variable: it appends every point it is
+% called at.
 global tarvomex_example_landscape
 tarvomex_example_landscape = zeros(2, 0);
 

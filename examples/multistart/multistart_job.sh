@@ -3,8 +3,8 @@
 #
 #   cd examples/multistart && sbatch --array=1-100 multistart_job.sh
 #
-# Every tarvomex call is independent, so each task runs one seed (its task
-# id) with the settings of multistart_problem.m and writes one line to
+# Every search is independent, so each task runs one seed (its task id)
+# with the problem and options of multistart_problem.m and writes one line to
 # results/seed_<seed>.txt: the seed, the cost, the evaluation count and the
 # point, at full precision. The best of all tasks is then
 #
@@ -15,7 +15,7 @@
 # SGE_TASK_ID, LSB_JOBINDEX). MATLAB users replace the octave-cli line with
 #   matlab -batch "p = multistart_problem(); ..."   (the same commands).
 #
-# TARVOMEX_LOAD is the Octave command that makes tarvomex available
+# TARVOMEX_LOAD is the Octave command that makes tarvomin available
 # (default: pkg load tarvomex; for a build tree: addpath('/path/to/folder'));
 # MULTISTART_RESULTS is the results folder (default: results/ here).
 #SBATCH --job-name=tarvomex-multistart
@@ -36,9 +36,8 @@ cd "$here"
 octave-cli --no-gui --norc --quiet --no-history --eval "
   $load;
   p = multistart_problem();
-  [cost, point, evaluations] = tarvomex(p.lower, p.upper, p.resolution, ...
-    p.refinement_cycles, p.subdomain_cycles, $seed, p.target);
+  [point, cost, ~, output] = tarvomin(p.cost, p.lb, p.ub, p.options{:}, 'Seed', $seed);
   file = fopen('$results/seed_$seed.txt', 'w');
-  fprintf(file, '%d %.17g %d%s\n', $seed, cost, evaluations, sprintf(' %.17g', point));
+  fprintf(file, '%d %.17g %d%s\n', $seed, cost, output.funcCount, sprintf(' %.17g', point));
   fclose(file);
 "

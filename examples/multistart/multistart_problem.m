@@ -1,15 +1,18 @@
 function problem = multistart_problem()
-% MULTISTART_PROBLEM  The search settings of the multi-start example.
-%   problem = multistart_problem() returns the bounds, resolutions, cycle
-%   counts and target that example_multistart.m and multistart_job.sh use
-%   for every seed, and the known minimum of objective1 for comparison.
+% MULTISTART_PROBLEM  The problem and search options of the multi-start example.
+%   problem = multistart_problem() returns the cost, the bounds and the
+%   options that example_multistart.m and multistart_job.sh use for every
+%   seed, and the known minimum for comparison. The cost is a sum of double
+%   wells: every variable has a deep well at -2.9035 and a shallow one at
+%   2.7468, so a box of N variables holds 2^N local minima; the global
+%   minimum, -39.1662 * N, has every variable in its deep well.
 n = 4;
-problem.lower = -5 * ones(1, n);
-problem.upper = 5 * ones(1, n);
-problem.resolution = 1e-6 * ones(1, n);
-problem.refinement_cycles = 100;
-problem.subdomain_cycles = 40;   % at most 2 x 100 x 40 = 8000 evaluations per seed
-problem.target = -Inf;           % spend the whole budget
+problem.cost = @(x) 0.5 * sum(x .^ 4 - 16 * x .^ 2 + 5 * x);
+problem.lb = -5 * ones(1, n);
+problem.ub = 5 * ones(1, n);
+problem.budget = 8000;           % evaluations per seed, all of them spent
+problem.options = {'MaxFunctionEvaluations', problem.budget, 'RefinementCycles', 100, ...
+  'Resolution', 1e-6, 'Display', 'off'};
 problem.minimum = -39.16616570377141 * n;
 problem.minimiser = -2.903534027771179 * ones(1, n);
 end

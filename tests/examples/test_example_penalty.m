@@ -1,8 +1,8 @@
 function test_example_penalty(examples)
-% examples/penalty must show what it says: a linear penalty lands on the
-% solution (1, 1) once its weight is above 2/3 and not below it; a squared
-% penalty stays outside by about 0.67 / weight.
-run(fullfile(examples, 'penalty', 'example_penalty.m'));
+% examples/example_penalty.m must show what it says: a linear penalty lands
+% on the solution (1, 1) once its weight is above 2/3 and not below it; a
+% squared penalty stays outside by about 0.67 / weight.
+run(fullfile(examples, 'example_penalty.m'));
 forms = runs(:, 1);
 weights = [runs{:, 2}]';
 for k = 1:numel(weights)

@@ -1,8 +1,8 @@
 function test_example_scales(examples)
-% examples/scales must show what it says: resolutions matching the
+% examples/example_scales.m must show what it says: resolutions matching the
 % variables' scales reach the target from more seeds than one resolution
 % for all, and resolutions far too coarse reach it from none.
-run(fullfile(examples, 'scales', 'example_scales.m'));
+run(fullfile(examples, 'example_scales.m'));
 assert(isequal(size(reached), [3 1]), 'the example ran %d settings, not 3', numel(reached));
 assert(reached(1) > reached(2), ...
   'matching resolutions reached the target from %d seeds, one for all from %d', ...
