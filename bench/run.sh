@@ -1,37 +1,61 @@
 #!/usr/bin/env bash
 # The benchmark command: engine time per evaluation, host overhead and memory
-# in Octave, and tarvomex beside fminsearch, de_min and samin. Installs what
+# in Octave, tarvomex beside fminsearch, de_min and samin, and tarvomin's
+# function-handle path against a MEX that only calls the handle. Installs what
 # it needs, builds Release into build/bench, keeps the raw measurements in
 # bench/results-raw/ and writes bench/results.md and bench/convergence.png.
 #
-#   bash bench/run.sh
+#   bash bench/run.sh                    every section, results.md written anew
+#   bash bench/run.sh --host-only        host overhead, memory and the handle path
+#   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle
 #
-# BENCH_LARGE_SEEDS (default 3) sets the seeds per problem at the 20,000
-# budget; BENCH_WORKERS (default: the number of cores) the Octave processes
-# that share the comparison's runs.
+# A run of some sections (also BENCH_SECTIONS=handle,memory) replaces only
+# those sections of bench/results.md, each saying when and where it was
+# measured; the peers section alone takes most of a full run.
+# BENCH_BUILD (default build/bench) is the build folder; BENCH_LARGE_SEEDS
+# (default 3) sets the seeds per problem at the 20,000 budget; BENCH_WORKERS
+# (default: the number of cores) the Octave processes that share the
+# comparison's runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 started=$(date +%s)
+
+all_sections="engine,host,memory,peers,handle"
+sections="${BENCH_SECTIONS:-$all_sections}"
+for argument in "$@"; do
+  case "$argument" in
+    --host-only) sections="host,memory,handle" ;;
+    --sections=*) sections="${argument#--sections=}" ;;
+    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle]" >&2
+       exit 2 ;;
+  esac
+done
+for name in ${sections//,/ }; do
+  case ",$all_sections," in
+    *",$name,"*) ;;
+    *) echo "unknown section '$name'; the sections are $all_sections" >&2; exit 2 ;;
+  esac
+done
+runs() { case ",$sections," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
 
 bash "$ROOT/scripts/install_deps.sh" cmake make g++ libbenchmark-dev "${OCTAVE_PACKAGES[@]}" \
   octave-optim gnuplot-nox
 require_octave
 
 bench="$ROOT/bench"
-build="$ROOT/build/bench"
+build="${BENCH_BUILD:-$ROOT/build/bench}"
 raw="$bench/results-raw"
 mkdir -p "$raw"
 rm -f "$raw"/*
 
 echo "== Build (Release)"
 cmake -S "$ROOT" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$JOBS" --target engine_bench engine_fingerprint tarvomex_octave_mex
+cmake --build "$build" -j "$JOBS" --target engine_bench engine_fingerprint tarvomex_octave_mex \
+  bench_floor_mex
 if [ ! -x "$build/bench/engine_bench" ]; then
   echo "engine_bench was not built: Google Benchmark (libbenchmark-dev) is missing" >&2
   exit 1
 fi
-mkdir -p "$build/floor"
-(cd "$build/floor" && CXXFLAGS="-O2 -std=c++17" mkoctfile --mex -o call_floor.mex "$bench/call_floor.cpp")
 
 echo "== Bit-identity of the engine"
 "$build/bench/engine_fingerprint" > "$raw/fingerprint-output.txt"
@@ -44,34 +68,50 @@ else
 fi
 cat "$raw/fingerprint.txt"
 
-echo "== Engine benchmark"
-"$build/bench/engine_bench" --benchmark_repetitions=7 --benchmark_display_aggregates_only=true \
-  --benchmark_out="$raw/engine.json" --benchmark_out_format=json
+# The host sections set their figures beside the engine's own time.
+if runs engine || runs host || runs handle; then
+  echo "== Engine benchmark"
+  "$build/bench/engine_bench" --benchmark_repetitions=7 --benchmark_display_aggregates_only=true \
+    --benchmark_out="$raw/engine.json" --benchmark_out_format=json
+fi
 
 octave=(octave-cli --no-gui --norc --quiet --no-history --eval)
 host_path="addpath('$build/octave'); addpath('$build/floor'); addpath('$bench/host');"
 
-echo "== Host overhead"
-"${octave[@]}" "$host_path host_overhead('$raw/host.txt', 11)"
+if runs host; then
+  echo "== Host overhead"
+  "${octave[@]}" "$host_path host_overhead('$raw/host.txt', 11)"
+fi
 
-echo "== Memory"
-"${octave[@]}" "$host_path memory_probe(1e3, '$raw/memory-small.txt')"
-"${octave[@]}" "$host_path memory_probe(1e6, '$raw/memory-large.txt')"
+if runs memory; then
+  echo "== Memory"
+  "${octave[@]}" "$host_path memory_probe(1e3, '$raw/memory-small.txt')"
+  "${octave[@]}" "$host_path memory_probe(1e6, '$raw/memory-large.txt')"
+fi
 
-echo "== Peers"
+if runs handle; then
+  echo "== Handle path"
+  "${octave[@]}" "$host_path handle_overhead('$raw/handle.txt', 31, 20000)"
+  "${octave[@]}" "$host_path memory_probe(1e3, '$raw/memory-tarvomin-small.txt', 'tarvomin')"
+  "${octave[@]}" "$host_path memory_probe(1e6, '$raw/memory-tarvomin-large.txt', 'tarvomin')"
+fi
+
 workers="${BENCH_WORKERS:-$JOBS}"
-large_seeds="${BENCH_LARGE_SEEDS:-3}"
-pids=()
-for w in $(seq 1 "$workers"); do
-  "${octave[@]}" "addpath('$build/octave'); addpath('$bench/peers'); peers_worker($w, $workers, $large_seeds, '$raw/peers-$w.txt')" \
-    > "$raw/peers-$w.log" 2>&1 &
-  pids+=($!)
-done
-failed=0
-for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-if [ "$failed" -ne 0 ]; then
-  echo "A peers worker failed; see $raw/peers-*.log" >&2
-  exit 1
+if runs peers; then
+  echo "== Peers"
+  large_seeds="${BENCH_LARGE_SEEDS:-3}"
+  pids=()
+  for w in $(seq 1 "$workers"); do
+    "${octave[@]}" "addpath('$build/octave'); addpath('$bench/peers'); peers_worker($w, $workers, $large_seeds, '$raw/peers-$w.txt')" \
+      > "$raw/peers-$w.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  if [ "$failed" -ne 0 ]; then
+    echo "A peers worker failed; see $raw/peers-*.log" >&2
+    exit 1
+  fi
 fi
 
 echo "== Results"
@@ -83,6 +123,8 @@ elapsed=$(( $(date +%s) - started ))
   echo "optim=$(dpkg-query -W -f='${Version}' octave-optim 2>/dev/null || echo unknown)"
   echo "compiler=$(g++ --version | head -1)"
   echo "elapsed=$((elapsed / 60)) min $((elapsed % 60)) s before writing the results"
+  echo "command=${BENCH_SECTIONS:+BENCH_SECTIONS=$BENCH_SECTIONS }bash bench/run.sh${*:+ $*}"
 } > "$raw/machine.txt"
-"${octave[@]}" "addpath('$bench'); write_results('$raw', '$bench/results.md', '$bench/convergence.png', $workers)"
-echo "Wrote bench/results.md and bench/convergence.png in $(( $(date +%s) - started )) s"
+section_list="{'${sections//,/\', \'}'}"
+"${octave[@]}" "addpath('$bench'); write_results('$raw', '$bench/results.md', '$bench/convergence.png', $workers, $section_list)"
+echo "Wrote bench/results.md ($sections) in $(( $(date +%s) - started )) s"

@@ -1,32 +1,131 @@
-function write_results(raw_dir, out_md, out_png, peer_workers)
+function write_results(raw_dir, out_md, out_png, peer_workers, sections)
 % Turns what one run of bench/run.sh measured (the files in raw_dir) into
-% the tables of out_md and the convergence plot out_png.
+% the tables of out_md and the convergence plot out_png. sections names the
+% sections that the run measured, of 'engine', 'host', 'memory', 'peers' and
+% 'handle'; all of them (the default) write out_md anew. A run of some of
+% them replaces only those sections of the existing out_md, each saying
+% when and where it was measured, and leaves every other figure as it was.
+all_sections = {'engine', 'host', 'memory', 'peers', 'handle'};
+if nargin < 5, sections = all_sections; end
 machine = read_machine(fullfile(raw_dir, 'machine.txt'));
-engine = read_engine(fullfile(raw_dir, 'engine.json'));
-host = load_one(fullfile(raw_dir, 'host.txt'), 'host');
-small = load_one(fullfile(raw_dir, 'memory-small.txt'), 'memory');
-large = load_one(fullfile(raw_dir, 'memory-large.txt'), 'memory');
-peers = read_peers(raw_dir, peer_workers);
-fingerprint = strtrim(fileread(fullfile(raw_dir, 'fingerprint.txt')));
+whole = all(ismember(all_sections, sections));
+engine = [];
+if ismember('engine', sections) || ismember('host', sections) || ismember('handle', sections)
+  engine = read_engine(fullfile(raw_dir, 'engine.json'));
+end
 
+texts = struct();
+for k = 1:numel(all_sections)
+  name = all_sections{k};
+  if ~ismember(name, sections), continue; end
+  [fid, tmp] = open_temporary();
+  if ~whole
+    fprintf(fid, ['Measured by `%s` on %s, on %s (%s cores), GNU Octave %s, %s, ', ...
+                  'separately from the run named at the top of this page.\n\n'], ...
+            machine.command, machine.date, machine.cpu, machine.cores, version(), machine.compiler);
+  end
+  switch name
+    case 'engine'
+      write_engine(fid, engine, strtrim(fileread(fullfile(raw_dir, 'fingerprint.txt'))));
+    case 'host'
+      write_host(fid, load_one(fullfile(raw_dir, 'host.txt'), 'host'), engine);
+    case 'memory'
+      write_memory(fid, load_one(fullfile(raw_dir, 'memory-small.txt'), 'memory'), ...
+                   load_one(fullfile(raw_dir, 'memory-large.txt'), 'memory'));
+    case 'peers'
+      peers = read_peers(raw_dir, peer_workers);
+      write_peers(fid, peers, out_png);
+      plot_convergence(peers, out_png);
+    case 'handle'
+      write_handle(fid, load_one(fullfile(raw_dir, 'handle.txt'), 'handle'), engine, ...
+                   load_one(fullfile(raw_dir, 'memory-tarvomin-small.txt'), 'memory'), ...
+                   load_one(fullfile(raw_dir, 'memory-tarvomin-large.txt'), 'memory'));
+  end
+  fclose(fid);
+  texts.(name) = fileread(tmp);
+  delete(tmp);
+end
+
+if whole
+  header = sprintf(['# tarvomex benchmarks\n\n', ...
+    'Written by `bash bench/run.sh` on %s, on %s (%s cores), GNU Octave %s, optim %s, %s. ', ...
+    'Every figure below comes from that one run; the run took %s.\n\n'], ...
+    machine.date, machine.cpu, machine.cores, version(), machine.optim, machine.compiler, ...
+    machine.elapsed);
+  others = {};
+else
+  [header, old, others] = split_sections(fileread(out_md), all_sections);
+  % The page no longer comes from one run alone.
+  header = strrep(header, 'Every figure below comes from that one run;', ...
+    'Every figure below comes from that one run, except in the sections that name their own;');
+  for k = 1:numel(all_sections)
+    name = all_sections{k};
+    if ~isfield(texts, name) && isfield(old, name), texts.(name) = old.(name); end
+  end
+end
 fid = fopen(out_md, 'w');
 cleanup = onCleanup(@() fclose(fid));
-fprintf(fid, '# tarvomex benchmarks\n\n');
-fprintf(fid, 'Written by `bash bench/run.sh` on %s, on %s (%s cores), GNU Octave %s, optim %s, %s. ', ...
-        machine.date, machine.cpu, machine.cores, version(), machine.optim, machine.compiler);
-fprintf(fid, 'Every figure below comes from that one run; the run took %s.\n\n', machine.elapsed);
+fputs(fid, header);
+for k = 1:numel(all_sections)
+  name = all_sections{k};
+  if isfield(texts, name)
+    fputs(fid, sprintf('## %s\n\n', section_title(name)));
+    fputs(fid, texts.(name));
+  end
+end
+for k = 1:numel(others)
+  fputs(fid, others{k});
+end
+end
 
-write_engine(fid, engine, fingerprint);
-write_host(fid, host, engine);
-write_memory(fid, small, large);
-write_peers(fid, peers, out_png);
-plot_convergence(peers, out_png);
+function title = section_title(name)
+switch name
+  case 'engine', title = '1. Engine time per evaluation';
+  case 'host',   title = '2. Host overhead in Octave';
+  case 'memory', title = '3. Memory';
+  case 'peers',  title = '4. tarvomex beside the alternatives in Octave';
+  case 'handle', title = '5. Handle path in Octave: tarvomin';
+end
+end
+
+% The text before the first section, the body of each known section (after
+% its heading line and the blank line below it), and any other sections,
+% heading included, in their order.
+function [header, known, others] = split_sections(text, names)
+known = struct();
+others = {};
+starts = regexp(text, '^## ', 'start', 'lineanchors');
+if isempty(starts)
+  header = text;
+  return;
+end
+header = text(1:starts(1) - 1);
+bounds = [starts, numel(text) + 1];
+for k = 1:numel(starts)
+  part = text(bounds(k):bounds(k + 1) - 1);
+  newline_at = find(part == "\n", 1);
+  heading = part(4:newline_at - 1);
+  body = regexprep(part(newline_at + 1:end), '^\n', '', 'once');
+  match = '';
+  for j = 1:numel(names)
+    if strcmp(heading, section_title(names{j})), match = names{j}; end
+  end
+  if isempty(match)
+    others{end + 1} = part; %#ok<AGROW>
+  else
+    known.(match) = body;
+  end
+end
+end
+
+function [fid, name] = open_temporary()
+name = [tempname(), '.md'];
+fid = fopen(name, 'w');
 end
 
 % ---------------------------------------------------------------- engine
 
 function write_engine(fid, engine, fingerprint)
-fprintf(fid, '## 1. Engine time per evaluation\n\n');
 fprintf(fid, ['Google Benchmark `engine_bench`: whole seeded runs with a C++ cost function that ', ...
               'costs next to nothing (a shifted sum of squares), refinement_limit 50, ', ...
               'subdomain_limit 20, target never reached, so each run makes 2,000 evaluations; ', ...
@@ -48,7 +147,6 @@ end
 % ------------------------------------------------------------------ host
 
 function write_host(fid, host, engine)
-fprintf(fid, '## 2. Host overhead in Octave\n\n');
 fprintf(fid, ['`objective1` is a sum of squares. For each N, one `tarvomex` call of %d evaluations ', ...
               '(refinement 50, %d subdomains, target -Inf), %d calls of `objective1` from an Octave ', ...
               'loop, and `call_floor`, a MEX of ours that only calls `objective1` %d times through ', ...
@@ -81,9 +179,59 @@ end
 % ---------------------------------------------------------------- memory
 
 function write_memory(fid, small, large)
-fprintf(fid, '## 3. Memory\n\n');
 fprintf(fid, ['Peak resident memory (VmHWM) of a fresh `octave-cli` process after one `tarvomex` call ', ...
               'of N = 10 with the cheap `objective1`.\n\n']);
+fprintf(fid, '| evaluations | peak resident memory |\n|---:|---:|\n');
+fprintf(fid, '| %d | %.1f MB |\n| %d | %.1f MB |\n', small.evaluations, small.peak_kb / 1024, ...
+        large.evaluations, large.peak_kb / 1024);
+fprintf(fid, '\nDifference: %.2f MB.\n\n', (large.peak_kb - small.peak_kb) / 1024);
+end
+
+% ---------------------------------------------------------------- handle
+
+function write_handle(fid, handle, engine, small, large)
+fprintf(fid, ['`tarvomin` calls the caller''s function handle through `mexCallMATLAB(..., "feval")` ', ...
+              'for every evaluation. The handle is the cheap `f = @(x) sum(x .^ 2)`, the bounds ', ...
+              '[-5, 5] as 1-by-N rows. For each N, one call `tarvomin(f, lb, ub, ''Display'', ''off'', ', ...
+              '''MaxFunctionEvaluations'', %d, ''RefinementCycles'', %d, ''Resolution'', ', ...
+              '1e-8 * (ub - lb), ''Seed'', r)`, `handle_floor`, a MEX of ours that only calls f ', ...
+              '%d times through feval exactly as tarvomin''s bridge does (one reused input of lb''s ', ...
+              'shape, each result read and destroyed), and %d calls `f(x)` from an Octave loop are ', ...
+              'timed in turn in a rotating order, %d times in one Octave process; each ratio is the ', ...
+              'median of its %d per-repetition ratios.\n\n'], ...
+        handle.evaluations, handle.refinement, handle.evaluations, handle.evaluations, ...
+        handle.repetitions, handle.repetitions);
+fprintf(fid, ['| N | Octave loop, us per call | handle_floor, us per evaluation | tarvomin, us per evaluation ', ...
+              '| handle_floor / loop | tarvomin / loop | tarvomin / handle_floor |\n']);
+fprintf(fid, '|---:|---:|---:|---:|---:|---:|---:|\n');
+for r = handle.rows
+  fprintf(fid, '| %d | %.2f | %.2f | %.2f | %.3f | %.3f | %.3f |\n', r.dimension, r.loop_us, ...
+          r.floor_us, r.tarvomin_us, r.floor_over_loop, r.tarvomin_over_loop, r.tarvomin_over_floor);
+end
+fprintf(fid, ['\nWhat tarvomin adds to the floor: the engine''s own time per evaluation (`engine_bench` ', ...
+              'in the same run, a separate process with nothing between evaluations) and the fixed ', ...
+              'cost of one call (tarvomin.m reading the options, the search''s set-up: a call of %d ', ...
+              'evaluations against %d calls of `handle_floor`, median of %d), each as a share of the ', ...
+              'floor''s time for the %d evaluations, beside the excess measured above:\n\n'], ...
+        handle.short, handle.short, handle.repetitions, handle.evaluations);
+fprintf(fid, ['| N | engine, ns per evaluation | share of the floor | fixed cost per call, us ', ...
+              '| share of the floor | measured tarvomin / handle_floor - 1 |\n']);
+fprintf(fid, '|---:|---:|---:|---:|---:|---:|\n');
+for r = handle.rows
+  floor_ns = 1000 * r.floor_us;
+  e = [];
+  if ~isempty(engine), e = engine([engine.n] == r.dimension); end
+  if isempty(e)
+    engine_text = {'-', '-'};
+  else
+    engine_text = {sprintf('%.0f', e.ns_per_eval), sprintf('%.1f%%', 100 * e.ns_per_eval / floor_ns)};
+  end
+  fprintf(fid, '| %d | %s | %s | %.0f | %.1f%% | %.1f%% |\n', r.dimension, engine_text{:}, ...
+          r.fixed_us, 100 * r.fixed_us / (r.floor_us * handle.evaluations), ...
+          100 * (r.tarvomin_over_floor - 1));
+end
+fprintf(fid, ['\nPeak resident memory (VmHWM) of a fresh `octave-cli` process after one `tarvomin` call ', ...
+              'of N = 10 with the same handle:\n\n']);
 fprintf(fid, '| evaluations | peak resident memory |\n|---:|---:|\n');
 fprintf(fid, '| %d | %.1f MB |\n| %d | %.1f MB |\n', small.evaluations, small.peak_kb / 1024, ...
         large.evaluations, large.peak_kb / 1024);
@@ -95,7 +243,6 @@ end
 function write_peers(fid, peers, out_png)
 methods = {'tarvomex', 'fminsearch', 'de_min', 'samin'};
 names = {'sphere', 'Rosenbrock', 'Rastrigin', 'Ackley', 'Griewank'};
-fprintf(fid, '## 4. tarvomex beside the alternatives in Octave\n\n');
 fprintf(fid, [ ...
   'Octave''s `fminsearch` from random starts until the budget is spent, and the global methods ', ...
   'of the `optim` package: `de_min` (defaults, bounds enforced) and `samin` through `nonlin_min` ', ...
