@@ -121,9 +121,9 @@ int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
 }
 
 void progress_finish(ProgressState* state, const SearchContext& context) {
-    if (state->reason == STOP_CYCLES_DONE && context.target_cost >= context.best_cost) {
-        state->reason = STOP_TARGET_REACHED;
-    }
+    // The engine ends at the target whatever the hook answered in that
+    // cycle, so reaching it is the reason.
+    if (context.target_cost >= context.best_cost) state->reason = STOP_TARGET_REACHED;
     const TarvominInputs& inputs = *state->inputs;
     if (inputs.display_lines && inputs.progress != nullptr &&
         state->last_line_cycle != state->cycles_completed) {

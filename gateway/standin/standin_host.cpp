@@ -67,6 +67,17 @@ mxArray* create_array(const std::string& class_name, std::size_t rows, std::size
     return track(array);
 }
 
+mxArray* create_shaped(const std::string& class_name, const std::vector<mwSize>& dimensions,
+                       const std::vector<double>& values, bool complex) {
+    std::vector<mwSize> shape = dimensions;
+    while (shape.size() < 2) shape.push_back(1);
+    mwSize columns = 1;
+    for (std::size_t i = 1; i < shape.size(); ++i) columns *= shape[i];
+    mxArray* array = create_array(class_name, shape[0], columns, values, complex);
+    array->dimensions = shape;
+    return array;
+}
+
 mxArray* create_matrix(std::size_t rows, std::size_t columns, const std::vector<double>& values) {
     return create_array("double", rows, columns, values);
 }
@@ -135,14 +146,9 @@ mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexi
 
 mxArray* mxCreateNumericArray(mwSize dimension_count, const mwSize* dimensions, mxClassID class_id,
                               mxComplexity complexity) {
-    std::vector<mwSize> shape(dimensions, dimensions + dimension_count);
-    while (shape.size() < 2) shape.push_back(1);
-    mwSize columns = 1;
-    for (std::size_t i = 1; i < shape.size(); ++i) columns *= shape[i];
-    mxArray* array = standin::create_array(class_id == mxDOUBLE_CLASS ? "double" : "unknown",
-                                           shape[0], columns, {}, complexity == mxCOMPLEX);
-    array->dimensions = shape;
-    return array;
+    return standin::create_shaped(class_id == mxDOUBLE_CLASS ? "double" : "unknown",
+                                  std::vector<mwSize>(dimensions, dimensions + dimension_count),
+                                  {}, complexity == mxCOMPLEX);
 }
 
 mxArray* mxCreateDoubleScalar(double value) { return standin::create_scalar(value); }

@@ -32,6 +32,10 @@ void clear_functions();
 mxArray* create_array(const std::string& class_name, std::size_t rows, std::size_t columns,
                       const std::vector<double>& values = {}, bool complex = false,
                       bool sparse = false);
+// An array of the given dimensions (at least two; a shorter list is padded
+// with ones), its values in column-major order.
+mxArray* create_shaped(const std::string& class_name, const std::vector<mwSize>& dimensions,
+                       const std::vector<double>& values = {}, bool complex = false);
 mxArray* create_matrix(std::size_t rows, std::size_t columns, const std::vector<double>& values);
 mxArray* create_scalar(double value);
 mxArray* create_string(const std::string& text);

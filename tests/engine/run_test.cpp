@@ -276,4 +276,269 @@ TEST(RunSearch, ExceptionFromCostFunctionLeavesContextReleasable) {
     EXPECT_EQ(context_release(context), 1);
 }
 
+
+// The cycle hook: the engine's only way out of a run before its last cycle.
+
+// Everything a run leaves behind, for bit-for-bit comparison of two runs.
+struct RunImage {
+    double result = 0;
+    std::vector<std::vector<double>> points;
+    std::vector<double> costs;
+    std::vector<double> best_point;
+    std::vector<double> history_costs;
+    std::vector<double> history_points;
+    int subdomain_counter = 0;
+    int last_restart = 0;
+    double restart_best_cost = 0;
+    std::vector<double> restart_best_point;
+};
+
+void expect_same_run(const RunImage& expected, const RunImage& actual) {
+    EXPECT_EQ(bits(expected.result), bits(actual.result));
+    ASSERT_EQ(expected.points.size(), actual.points.size());
+    for (size_t j = 0; j < expected.points.size(); ++j) {
+        SCOPED_TRACE("evaluation " + std::to_string(j));
+        engine_test::expect_same_doubles(expected.points[j], actual.points[j], "point");
+    }
+    engine_test::expect_same_doubles(expected.costs, actual.costs, "costs");
+    engine_test::expect_same_doubles(expected.best_point, actual.best_point, "best point");
+    engine_test::expect_same_doubles(expected.history_costs, actual.history_costs, "history");
+    engine_test::expect_same_doubles(expected.history_points, actual.history_points,
+                                     "history points");
+    EXPECT_EQ(expected.subdomain_counter, actual.subdomain_counter);
+    EXPECT_EQ(expected.last_restart, actual.last_restart);
+    EXPECT_EQ(bits(expected.restart_best_cost), bits(actual.restart_best_cost));
+    engine_test::expect_same_doubles(expected.restart_best_point, actual.restart_best_point,
+                                     "restart best point");
+}
+
+struct HookSetting {
+    const char* name;
+    int dimension, refinement_limit, subdomain_limit, seed;
+    double precision, target;
+    double (*rule)(int, const double*, int);
+    bool restarts;
+};
+
+// Without restarts, with restarts whose kept best wins (coarse precision and
+// rising costs), with a target reached part-way and at the first batch, and
+// with cycles that evaluate nothing.
+const HookSetting kHookSettings[] = {
+    {"plain", 2, 5, 6, 31, 1e-8, -1e300, bowl_cost, false},
+    {"restarts", 2, 1, 9, 13, 10.0, -1e300, increasing_cost, true},
+    {"restarts on the bowl", 3, 4, 12, -7, 1.0, -1e300, bowl_cost, true},
+    {"target part-way", 2, 6, 20, 3, 1e-8, 0.05, bowl_cost, false},
+    {"target at once", 1, 4, 5, 8, 1e-8, 1e300, bowl_cost, false},
+    {"no refinement cycles", 2, 0, 3, 1, 1e-8, -1e300, bowl_cost, false},
+};
+
+// The hook's own state, reached through hook_data.
+struct HookLog {
+    std::vector<int> cycles;
+    std::vector<int> evaluations;  // evaluations made when each call came
+    int stop_at = 0;               // 0: never asks to stop
+    int stop_value = 1;            // what it returns at stop_at
+    double best_at_stop = 0;
+    std::vector<double> point_at_stop;
+};
+
+int logging_hook(SearchContext* context, int cycles_completed) {
+    auto* log = static_cast<HookLog*>(context->hook_data);
+    log->cycles.push_back(cycles_completed);
+    log->evaluations.push_back(recording.calls);
+    if (cycles_completed != log->stop_at) return 0;
+    const double* point = nullptr;
+    log->best_at_stop = run_best_so_far(context, &point);
+    log->point_at_stop.assign(point, point + context->dimension);
+    return log->stop_value;
+}
+
+RunImage run_with(const HookSetting& s, CycleHook hook, HookLog* log) {
+    ContextPtr context(context_create(s.dimension, s.refinement_limit, s.subdomain_limit, s.target));
+    for (int i = 0; i < s.dimension; ++i) {
+        context->axes[i] = axis_create(-1.0 - i, 2.0 + 0.5 * i);
+        context->axes[i]->precision = s.precision;
+    }
+    context->cost_function = recording_cost;
+    context->seed = s.seed;
+    context->cycle_hook = hook;
+    context->hook_data = log;
+    start_recording(s.rule);
+    RunImage image;
+    image.result = run_search(context.get());
+    const int n = s.dimension;
+    image.points = recording.points;
+    image.costs = recording.costs;
+    image.best_point.assign(context->best_point, context->best_point + n);
+    image.history_costs.assign(context->history_costs, context->history_costs + HISTORY_LENGTH);
+    image.history_points.assign(context->history_points,
+                                context->history_points + HISTORY_LENGTH * n);
+    image.subdomain_counter = context->subdomain_counter;
+    image.last_restart = context->last_restart;
+    if (context->last_restart != 0) {
+        image.restart_best_cost = context->restart_best_cost;
+        image.restart_best_point.assign(context->restart_best_point,
+                                        context->restart_best_point + n);
+    }
+    EXPECT_EQ(context->hook_data, log) << "the engine touched hook_data";
+    return image;
+}
+
+TEST(RunCycleHook, HookThatNeverStopsChangesNothing) {
+    for (const HookSetting& s : kHookSettings) {
+        SCOPED_TRACE(s.name);
+        const RunImage plain = run_with(s, nullptr, nullptr);
+        HookLog log;
+        const RunImage hooked = run_with(s, logging_hook, &log);
+        expect_same_run(plain, hooked);
+    }
+}
+
+TEST(RunCycleHook, CalledOncePerCompletedCycleAndForTheTargetCycle) {
+    for (const HookSetting& s : kHookSettings) {
+        SCOPED_TRACE(s.name);
+        HookLog log;
+        const RunImage run = run_with(s, logging_hook, &log);
+        const bool reached = s.target >= run.result;
+        // A run that reaches the target ends in the cycle with counter
+        // subdomain_counter, without moving it on.
+        const int cycles = reached ? run.subdomain_counter + 1 : s.subdomain_limit;
+        ASSERT_EQ(static_cast<int>(log.cycles.size()), cycles);
+        for (int j = 0; j < cycles; ++j) {
+            EXPECT_EQ(log.cycles[j], j + 1);
+            // Every evaluation of a cycle is made before its hook call.
+            if (!reached || j + 1 < cycles) {
+                EXPECT_EQ(log.evaluations[j], 2 * s.refinement_limit * (j + 1)) << "call " << j;
+            }
+        }
+        if (reached) {
+            EXPECT_EQ(log.evaluations.back(), static_cast<int>(run.points.size()));
+        }
+        // The table covers what it claims to.
+        EXPECT_EQ(run.last_restart != 0, s.restarts);
+        EXPECT_EQ(reached, s.target > -1e300);
+    }
+    // No cycles, no calls.
+    HookSetting none = kHookSettings[0];
+    none.subdomain_limit = 0;
+    HookLog log;
+    run_with(none, logging_hook, &log);
+    EXPECT_TRUE(log.cycles.empty());
+}
+
+TEST(RunCycleHook, StopAtTheTargetCycleChangesNothing) {
+    for (const HookSetting& s : kHookSettings) {
+        if (!(s.target > -1e300)) continue;
+        SCOPED_TRACE(s.name);
+        HookLog probe;
+        const RunImage plain = run_with(s, logging_hook, &probe);
+        HookLog log;
+        log.stop_at = static_cast<int>(probe.cycles.size());
+        const RunImage stopped = run_with(s, logging_hook, &log);
+        expect_same_run(plain, stopped);
+    }
+}
+
+TEST(RunCycleHook, StopAtCycleKGivesTheBestSoFar) {
+    for (const HookSetting& s : kHookSettings) {
+        if (s.target > -1e300) continue;
+        const RunImage full = run_with(s, nullptr, nullptr);
+        for (int k = 1; k < s.subdomain_limit; ++k) {
+            for (int stop_value : {1, -1}) {
+                SCOPED_TRACE(std::string(s.name) + ", stop after cycle " + std::to_string(k) +
+                             " with " + std::to_string(stop_value));
+                HookLog log;
+                log.stop_at = k;
+                log.stop_value = stop_value;
+                const RunImage stopped = run_with(s, logging_hook, &log);
+                ASSERT_EQ(static_cast<int>(log.cycles.size()), k) << "called after the stop";
+                EXPECT_EQ(bits(stopped.result), bits(log.best_at_stop));
+                engine_test::expect_same_doubles(log.point_at_stop, stopped.best_point, "point");
+                // The stopped run is the full run cut short.
+                const size_t made = static_cast<size_t>(2 * s.refinement_limit * k);
+                ASSERT_EQ(stopped.points.size(), made);
+                for (size_t j = 0; j < made; ++j) {
+                    ASSERT_EQ(stopped.points[j], full.points[j]) << "evaluation " << j;
+                }
+                EXPECT_EQ(stopped.subdomain_counter, k);
+            }
+        }
+    }
+}
+
+// With rising costs and restarts after subdomains 1, 3, 5 and 7, a stop
+// after cycle 3 must return the kept best of the first stretch, a stop after
+// cycle 2 the history's own (equal) entry.
+TEST(RunCycleHook, StopAfterARestartReturnsTheKeptBest) {
+    const HookSetting& s = kHookSettings[1];
+    for (int k : {2, 3, 5}) {
+        SCOPED_TRACE("stop after cycle " + std::to_string(k));
+        HookLog log;
+        log.stop_at = k;
+        const RunImage stopped = run_with(s, logging_hook, &log);
+        ASSERT_NE(stopped.last_restart, 0);
+        EXPECT_EQ(stopped.result, 1.0);
+        const std::vector<double>& first = recording.points[0];
+        engine_test::expect_same_doubles(first, stopped.best_point, "point");
+        if (k == 2) {
+            EXPECT_EQ(stopped.history_costs[0], 1.0);
+        } else {
+            EXPECT_GT(stopped.history_costs[0], 1.0) << "the history's best was not overtaken";
+        }
+    }
+}
+
+// The hook may run a whole search of its own, as a host function started
+// from it would, provided it restores the generator.
+int nested_search_hook(SearchContext* context, int) {
+    const uint32_t saved = random_state();
+    ContextPtr inner = make_context({{0.0, 1.0}}, 3, 2);
+    inner->cost_function = [](SearchContext*, const double* p) { return p[0]; };
+    inner->seed = 99;
+    run_search(inner.get());
+    random_restore(saved);
+    static_cast<HookLog*>(context->hook_data)->cycles.push_back(0);
+    return 0;
+}
+
+TEST(RunCycleHook, SearchInsideTheHookWithRestoredGeneratorChangesNothing) {
+    for (const HookSetting& s : kHookSettings) {
+        SCOPED_TRACE(s.name);
+        const RunImage plain = run_with(s, nullptr, nullptr);
+        HookLog log;
+        const RunImage hooked = run_with(s, nested_search_hook, &log);
+        expect_same_run(plain, hooked);
+    }
+}
+
+TEST(RandomState, RestoreResumesTheSequence) {
+    for (int32_t seed : {0, 1, -1, 2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(seed);
+        random_seed(seed);
+        for (int i = 0; i < 17; ++i) random_next();
+        const uint32_t saved = random_state();
+        std::vector<int> first;
+        for (int i = 0; i < 50; ++i) first.push_back(random_next());
+        const double unit = random_unit();
+        random_seed(seed ^ 12345);  // whatever another search does in between
+        random_next();
+        EXPECT_EQ(random_restore(saved), 1);
+        EXPECT_EQ(random_state(), saved);
+        std::vector<int> again;
+        for (int i = 0; i < 50; ++i) again.push_back(random_next());
+        EXPECT_EQ(first, again);
+        EXPECT_EQ(bits(random_unit()), bits(unit));
+    }
+}
+
+TEST(RandomState, RestoredStateIsTheSeededState) {
+    // Restoring the state a seed gives is the same as seeding.
+    random_seed(424242);
+    const uint32_t seeded = random_state();
+    const int expected = random_next();
+    random_seed(7);
+    random_restore(seeded);
+    EXPECT_EQ(random_next(), expected);
+}
+
 }  // namespace

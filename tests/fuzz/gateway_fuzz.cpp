@@ -11,187 +11,46 @@
 //   then a late failure: call number (byte * 3, 0 = none), operation, parameter.
 // objective1's call i follows script entry i % length (an empty script is the
 // smooth bowl), except at the late failure's call number.
-#include <sanitizer/allocator_interface.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "cost_bridge.h"
 #include "error_ids.h"
+#include "fuzz_support.h"
 #include "search.h"
 #include "standin_host.h"
 
 namespace {
 
+using fuzz::Bytes;
+using fuzz::count;
+using fuzz::create_input;
+using fuzz::exact;
+using fuzz::fail;
+using fuzz::InputPlan;
+using fuzz::kInf;
+using fuzz::kNaN;
+using fuzz::PALETTE;
+using fuzz::PALETTE_SIZE;
+using fuzz::require;
+using fuzz::same_double;
+using fuzz::show;
+using fuzz::show_input;
+
 // A search never asks for more: longer ones end with this host error.
 constexpr int CALL_BUDGET = 300;
-constexpr std::size_t MAX_ELEMENTS = 128;
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "tarvomex fuzz: %s\n", what.c_str());
-    std::fflush(stderr);
-    std::abort();
-}
-
-void require(bool condition, const std::string& what) {
-    if (!condition) fail(what);
-}
-
-class Bytes {
-public:
-    Bytes(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    uint8_t next() { return position_ < size_ ? data_[position_++] : 0; }
-    double next_raw_double() {
-        uint8_t raw[8];
-        for (uint8_t& b : raw) b = next();
-        double value;
-        std::memcpy(&value, raw, sizeof value);
-        return value;
-    }
-
-private:
-    const uint8_t* data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
-};
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-const double PALETTE[] = {
-    0.0,
-    -0.0,
-    1.0,
-    -1.0,
-    0.5,
-    2.0,
-    3.0,
-    10.0,
-    100.0,
-    1e-3,
-    1e-8,
-    kNaN,
-    kInf,
-    -kInf,
-    1e300,
-    -1e300,
-    std::numeric_limits<double>::max(),
-    -std::numeric_limits<double>::max(),
-    1e-300,
-    -1e-300,
-    std::numeric_limits<double>::denorm_min(),
-    -std::numeric_limits<double>::denorm_min(),
-    std::numeric_limits<double>::min(),
-    1e-310,
-    2147483647.0,
-    2147483648.0,
-    -2147483648.0,
-    -2147483649.0,
-    1e10,
-    -1e10,
-    2.9,
-    -1.5,
-};
-constexpr int PALETTE_SIZE = sizeof PALETTE / sizeof PALETTE[0];
-
-// Palette codes first, 255 for a raw double, otherwise a small value in
-// steps of 1/8 around 0.
-double read_value(Bytes& bytes) {
-    const uint8_t code = bytes.next();
-    if (code < PALETTE_SIZE) return PALETTE[code];
-    if (code == 255) return bytes.next_raw_double();
-    return (code - 140) / 8.0;
-}
-
-std::string exact(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-bool same_double(double a, double b) {
-    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// What an input array is, kept beside the host array for the checks.
-struct InputPlan {
-    std::string class_name;
-    bool complex = false;
-    bool sparse = false;
-    std::size_t rows = 0;
-    std::size_t columns = 0;
-    std::vector<double> values;
-    std::size_t elements() const { return rows * columns; }
-    bool real_double() const { return class_name == "double" && !complex && !sparse; }
-    bool numeric() const {
-        return class_name == "double" || class_name == "single" || class_name == "int32";
-    }
-    bool real_numeric_scalar() const { return numeric() && !complex && elements() == 1; }
-};
 
 InputPlan read_input(Bytes& bytes) {
-    static const char* const KINDS[] = {"double",  "double", "double", "double", "double", "double",
-                                        "double",  "double", "double", "double", "single", "int32",
-                                        "logical", "char",   "cell",   "struct"};
     InputPlan plan;
-    const uint8_t kind = bytes.next() % 16;
-    plan.class_name = KINDS[kind];
-    plan.complex = kind == 8;
-    plan.sparse = kind == 9;
-    // Byte 0 is a 1-by-1 array; rows run 0 to 4, columns 0 to 7 or a long row.
-    const uint8_t shape = bytes.next();
-    static const std::size_t LONG_COLUMNS[] = {16, 33, 64, 100};
-    plan.rows = ((shape >> 4) + 1) % 5;
-    const int column_code = shape & 15;
-    plan.columns = column_code < 12 ? (column_code + 1) % 8 : LONG_COLUMNS[column_code - 12];
-    const std::size_t count = plan.elements() < MAX_ELEMENTS ? plan.elements() : MAX_ELEMENTS;
-    for (std::size_t i = 0; i < count; ++i) plan.values.push_back(read_value(bytes));
-    plan.values.resize(plan.elements(), 0.0);
+    fuzz::set_basic_kind(plan, bytes.next() % 16);
+    fuzz::read_shape_and_values(bytes, plan);
     return plan;
-}
-
-// With TARVOMEX_FUZZ_SHOW set, a replayed input is printed as it decodes.
-const bool show = std::getenv("TARVOMEX_FUZZ_SHOW") != nullptr;
-
-// With TARVOMEX_FUZZ_TALLY set, how the calls ended is printed at exit, to
-// see what a corpus reaches: gateway_fuzz -runs=0 CORPUS.
-std::map<std::string, long> tally;
-char last_outcome[160];  // a fixed buffer: the tally must not allocate during a call
-void print_tally() {
-    for (const auto& entry : tally)
-        std::fprintf(stderr, "%8ld  %s\n", entry.second, entry.first.c_str());
-}
-void count(const std::string& how) {
-    std::snprintf(last_outcome, sizeof last_outcome, "%s", how.c_str());
-}
-void tally_last_outcome() {
-    if (std::getenv("TARVOMEX_FUZZ_TALLY") == nullptr || last_outcome[0] == 0) return;
-    if (tally.empty()) std::atexit(print_tally);
-    ++tally[last_outcome];
-}
-
-void show_input(int slot, const InputPlan& plan) {
-    if (!show) return;
-    std::fprintf(stderr, "input %d: %s%s%s %zux%zu [", slot + 1, plan.class_name.c_str(),
-                 plan.complex ? " complex" : "", plan.sparse ? " sparse" : "", plan.rows,
-                 plan.columns);
-    for (double v : plan.values) std::fprintf(stderr, " %.17g", v);
-    std::fprintf(stderr, " ]\n");
-}
-
-mxArray* create_input(const InputPlan& plan) {
-    if (plan.class_name == "char") {
-        return standin::create_string(std::string(plan.elements(), 'a'));
-    }
-    return standin::create_array(plan.class_name, plan.rows, plan.columns, plan.values,
-                                 plan.complex, plan.sparse);
 }
 
 enum class Operation {
@@ -647,48 +506,18 @@ void run_one(const uint8_t* data, std::size_t size) {
 }
 
 
-
-// Blocks allocated and freed on this thread while an input runs, seen
-// through the sanitizer's allocation hooks. (The process-wide allocation
-// count would also see libFuzzer's own threads.)
-thread_local bool counting = false;
-thread_local long long net_blocks = 0;
-thread_local long long net_bytes = 0;
-
-void count_malloc(const volatile void*, std::size_t size) {
-    if (!counting) return;
-    net_blocks += 1;
-    net_bytes += static_cast<long long>(size);
-}
-
-void count_free(const volatile void* block) {
-    if (!counting || block == nullptr) return;
-    net_blocks -= 1;
-    net_bytes -= static_cast<long long>(__sanitizer_get_allocated_size(const_cast<void*>(block)));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     standin::register_function("objective1", objective1);
-    __sanitizer_install_malloc_and_free_hooks(count_malloc, count_free);
+    fuzz::install_allocation_count();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    // Every block the call allocated, engine or gateway, must be freed again
-    // by the time it ends.
-    net_blocks = 0;
-    net_bytes = 0;
-    counting = true;
-    run_one(data, size);
-    active = nullptr;
-    standin::reset();
-    counting = false;
-    require(net_blocks == 0 && net_bytes == 0,
-            std::to_string(net_blocks) + " blocks of " + std::to_string(net_bytes) +
-                " bytes left allocated by the call");
-    tally_last_outcome();
-    last_outcome[0] = 0;
+    fuzz::run_counted([&] {
+        run_one(data, size);
+        active = nullptr;
+    });
     return 0;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of gateway_fuzz.cpp into corpus/ (see the input
-format at the top of that file). Each seed is one kind of call, so that a
-short run starts from every path that matters."""
+"""Writes the seed corpora of gateway_fuzz.cpp into corpus/ and of
+tarvomin_fuzz.cpp into tarvomin_corpus/ (see the input formats at the top of
+those files). Each seed is one kind of call, so that a short run starts from
+every path that matters."""
 import os
+import struct
 
 # Value codes: palette indices of gateway_fuzz.cpp, or small values.
 ZERO, ONE, MINUS_ONE, TEN, MILLI = 0, 2, 3, 7, 9
@@ -77,8 +79,153 @@ SEEDS = {
     "results-subnormal-bounds": call(box(lower=(ZERO,) * 3, upper=(DENORM_MIN,) * 3)),
 }
 
-folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
-os.makedirs(folder, exist_ok=True)
-for name, data in SEEDS.items():
-    with open(os.path.join(folder, name), "wb") as seed:
-        seed.write(data)
+
+# tarvomin_fuzz.cpp: twelve inputs, then fun's script and the progress
+# function's script.
+LOGICAL, CELL, HANDLE, MISSING_HANDLE, TWO_HANDLES = 12, 14, 16, 17, 18
+PAGES_2 = 19  # added to a basic kind: a third dimension of 2
+EMPTY_0x0, TWO_BY_TWO = 0x47, 0x11
+TINY = 10  # 1e-8
+FUN_OPS = {name: i for i, name in enumerate(
+    "BOWL NAN_COST PLUS_INF MINUS_INF PALETTE_COST OTHER_CLASS COMPLEX NON_SCALAR EMPTY "
+    "NON_NUMERIC NO_RESULT ERROR UNDEFINED_CALL INTERRUPT NESTED_UNCAUGHT NESTED_CAUGHT "
+    "RESEED INNER_SEARCH FLAT".split())}
+PROGRESS_OPS = {name: i for i, name in enumerate(
+    "GO_ON STOP NUMERIC EMPTY CHAR TWO_TRUES NOTHING ERROR INTERRUPT NESTED_UNCAUGHT "
+    "NESTED_CAUGHT RESEED INNER_SEARCH UNDEFINED_CALL".split())}
+
+
+def script(ops, steps, late):
+    data = [len(steps)]
+    for op, parameter in steps:
+        data += [ops[op], parameter]
+    return data + [late[0], ops[late[1]], late[2]]
+
+
+def tarvomin_call(inputs, nlhs=5, fun=(), fun_late=(0, "BOWL", 0), progress=(),
+                  progress_late=(0, "GO_ON", 0), count=0):
+    data = [count, nlhs]
+    for item in inputs:
+        data += item
+    data += script(FUN_OPS, fun, fun_late)
+    data += script(PROGRESS_OPS, progress, progress_late)
+    return bytes(data)
+
+
+def logical(value):
+    return array(LOGICAL, SCALAR, ONE if value else ZERO)
+
+
+def raw(value):
+    """Codes of any double: 255, then its eight bytes."""
+    return [255, *struct.pack("<d", value)]
+
+
+def scalar(code):
+    return array(DOUBLE, SCALAR, *(code if isinstance(code, list) else [code]))
+
+
+def tarvomin_box(refinement=small(5), subdomain=small(3), target=MINUS_INF, max_time=INF,
+                 progress=False, each_cycle=False, display=False, resolution=MILLI):
+    return [array(HANDLE, SCALAR), array(DOUBLE, ROW3, MINUS_ONE, MINUS_ONE, small(-0.5)),
+            array(DOUBLE, ROW3, ONE, small(1.5), ONE),
+            array(DOUBLE, COLUMN3, resolution, resolution, resolution), scalar(refinement),
+            scalar(subdomain), scalar(small(2)), scalar(target), scalar(max_time),
+            array(HANDLE, SCALAR) if progress else array(DOUBLE, EMPTY_0x0),
+            logical(each_cycle), logical(display)]
+
+
+def replaced(inputs, slot, item):
+    inputs = list(inputs)
+    inputs[slot] = item
+    return inputs
+
+
+EIGHT = (MINUS_ONE, small(-0.5), ZERO, MINUS_ONE, small(-2), MINUS_ONE, ZERO, small(-0.25))
+TARVOMIN_SEEDS = {
+    "results-bowl": tarvomin_call(tarvomin_box()),
+    "results-each-cycle": tarvomin_call(tarvomin_box(progress=True, each_cycle=True)),
+    "results-display": tarvomin_call(tarvomin_box(refinement=small(2), subdomain=small(14),
+                                                  progress=True, display=True)),
+    "results-display-each-cycle": tarvomin_call(
+        tarvomin_box(refinement=small(1), subdomain=small(13), progress=True, each_cycle=True,
+                     display=True), nlhs=4),
+    "results-two-by-two-by-two": tarvomin_call(
+        [array(HANDLE, SCALAR), array(DOUBLE + PAGES_2, TWO_BY_TWO, *EIGHT),
+         array(DOUBLE + PAGES_2, TWO_BY_TWO, *(ONE,) * 8),
+         array(DOUBLE + PAGES_2, TWO_BY_TWO, *(MILLI,) * 8),
+         *tarvomin_box(progress=True, each_cycle=True)[4:]]),
+    "results-target-reached": tarvomin_call(tarvomin_box(target=TEN, progress=True,
+                                                         each_cycle=True), nlhs=5),
+    "results-stop-request": tarvomin_call(tarvomin_box(subdomain=small(8), progress=True,
+                                                       each_cycle=True),
+                                          progress_late=(3, "STOP", 0)),
+    "results-stop-at-target": tarvomin_call(tarvomin_box(target=TEN, subdomain=small(8),
+                                                         progress=True, each_cycle=True),
+                                            progress=[("STOP", 0)]),
+    "results-time-limit": tarvomin_call(tarvomin_box(subdomain=small(8), max_time=TINY)),
+    "results-restarts": tarvomin_call(tarvomin_box(subdomain=small(12), resolution=ONE,
+                                                   progress=True, each_cycle=True)),
+    "results-odd-costs": tarvomin_call(tarvomin_box(), fun=[
+        ("NAN_COST", 0), ("BOWL", 0), ("PLUS_INF", 0), ("OTHER_CLASS", 1), ("PALETTE_COST", 7),
+        ("NESTED_CAUGHT", 2), ("FLAT", 0), ("OTHER_CLASS", 2)]),
+    "results-minus-inf-cost": tarvomin_call(tarvomin_box(), fun_late=(1, "MINUS_INF", 0)),
+    "results-generator-disturbed": tarvomin_call(
+        tarvomin_box(subdomain=small(6), resolution=small(0.5), progress=True, each_cycle=True),
+        fun=[("RESEED", 3), ("BOWL", 0), ("INNER_SEARCH", 1)],
+        progress=[("RESEED", 4), ("INNER_SEARCH", 2), ("NESTED_CAUGHT", 2)]),
+    "results-progress-answers": tarvomin_call(
+        tarvomin_box(subdomain=small(10), progress=True, each_cycle=True),
+        progress=[("EMPTY", 0), ("CHAR", 0), ("TWO_TRUES", 0), ("NOTHING", 0), ("NUMERIC", 0),
+                  ("NUMERIC", 4)]),
+    "fun-complex": tarvomin_call(tarvomin_box(), fun_late=(1, "COMPLEX", 1)),
+    "fun-non-scalar": tarvomin_call(tarvomin_box(), fun_late=(2, "NON_SCALAR", 0x45)),
+    "fun-empty": tarvomin_call(tarvomin_box(), fun=[("BOWL", 0), ("EMPTY", 5)]),
+    "fun-char": tarvomin_call(tarvomin_box(), fun=[("NON_NUMERIC", 0)]),
+    "fun-no-result": tarvomin_call(tarvomin_box(), fun_late=(4, "NO_RESULT", 0)),
+    "fun-error": tarvomin_call(tarvomin_box(progress=True, each_cycle=True),
+                               fun_late=(5, "ERROR", 1)),
+    "fun-undefined-call": tarvomin_call(tarvomin_box(), fun_late=(2, "UNDEFINED_CALL", 0)),
+    "fun-interrupt": tarvomin_call(tarvomin_box(), fun_late=(3, "INTERRUPT", 0)),
+    "fun-nested": tarvomin_call(tarvomin_box(), fun=[("BOWL", 0), ("NESTED_UNCAUGHT", 2)]),
+    "fun-missing": tarvomin_call(replaced(tarvomin_box(), 0, array(MISSING_HANDLE, SCALAR))),
+    "progress-error": tarvomin_call(tarvomin_box(progress=True, each_cycle=True),
+                                    progress_late=(2, "ERROR", 1)),
+    "progress-error-on-last": tarvomin_call(
+        tarvomin_box(refinement=small(1), subdomain=raw(30), progress=True, display=True),
+        progress=[("GO_ON", 0)], progress_late=(10, "ERROR", 0)),
+    "progress-interrupt": tarvomin_call(tarvomin_box(progress=True, display=True),
+                                        progress=[("INTERRUPT", 0)]),
+    "progress-nested": tarvomin_call(tarvomin_box(progress=True, each_cycle=True),
+                                     progress_late=(1, "NESTED_UNCAUGHT", 0)),
+    "progress-undefined-call": tarvomin_call(tarvomin_box(progress=True, each_cycle=True),
+                                             progress=[("UNDEFINED_CALL", 0)]),
+    "progress-missing": tarvomin_call(replaced(tarvomin_box(each_cycle=True), 9,
+                                               array(MISSING_HANDLE, SCALAR))),
+    "rejected-eleven-inputs": tarvomin_call(tarvomin_box()[:11], count=224 + 11),
+    "rejected-six-results": tarvomin_call(tarvomin_box(), nlhs=6),
+    "rejected-fun-double": tarvomin_call(replaced(tarvomin_box(), 0, scalar(ONE))),
+    "rejected-two-handles": tarvomin_call(replaced(tarvomin_box(), 0, array(TWO_HANDLES, SCALAR))),
+    "rejected-empty-bounds": tarvomin_call(replaced(tarvomin_box(), 1, array(DOUBLE, EMPTY_0x0))),
+    "rejected-too-few-upper": tarvomin_call(replaced(tarvomin_box(), 2,
+                                                     array(DOUBLE, 0x01, ONE, ONE))),
+    "rejected-upper-below-lower": tarvomin_call(
+        replaced(tarvomin_box(), 2, array(DOUBLE, ROW3, ONE, small(-1.5), ONE))),
+    "rejected-wide-range": tarvomin_call(
+        replaced(tarvomin_box(), 2, array(DOUBLE, ROW3, ONE, ONE, REALMAX))),
+    "rejected-zero-refinement": tarvomin_call(tarvomin_box(refinement=ZERO)),
+    "rejected-fraction-subdomains": tarvomin_call(tarvomin_box(subdomain=small(2.5))),
+    "rejected-nan-seed": tarvomin_call(replaced(tarvomin_box(), 6, scalar(NAN))),
+    "rejected-char-target": tarvomin_call(replaced(tarvomin_box(), 7, array(CHAR, ROW3, 0, 0, 0))),
+    "rejected-zero-time": tarvomin_call(tarvomin_box(max_time=ZERO)),
+    "rejected-progress-char": tarvomin_call(replaced(tarvomin_box(), 9, array(CHAR, ROW3, 0, 0, 0))),
+    "rejected-display-cell": tarvomin_call(replaced(tarvomin_box(), 11, array(CELL, SCALAR, 0))),
+}
+
+here = os.path.dirname(os.path.abspath(__file__))
+for folder_name, seeds in (("corpus", SEEDS), ("tarvomin_corpus", TARVOMIN_SEEDS)):
+    folder = os.path.join(here, folder_name)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as seed:
+            seed.write(data)

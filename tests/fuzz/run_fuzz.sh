@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the gateway fuzzer with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for a fixed time from the committed
+# Builds a gateway fuzzer with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs it for a fixed time from its committed
 # seed corpus. Usage:
-#   run_fuzz.sh BUILD_DIR SECONDS [libFuzzer options...]
-# New inputs go to BUILD_DIR/corpus, crashing inputs to BUILD_DIR/artifacts.
-# Replay one input:  BUILD_DIR/gateway_fuzz FILE
+#   run_fuzz.sh [--target gateway|tarvomin] BUILD_DIR SECONDS [libFuzzer options...]
+# gateway (the default) fuzzes tarvomex's entry from corpus/, tarvomin its
+# private MEX from tarvomin_corpus/. New inputs go to BUILD_DIR/corpus,
+# crashing inputs to BUILD_DIR/artifacts.
+# Replay one input:  BUILD_DIR/TARGET_fuzz FILE
 # Without clang++ the run is skipped (exit 77), except in CI (CI set), where
 # it fails: install the Debian packages clang and libclang-rt-14-dev.
 # FUZZ_CXXFLAGS adds compiler flags (e.g. -D switches of the target).
@@ -12,9 +14,23 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="${1:?usage: run_fuzz.sh BUILD_DIR SECONDS [libFuzzer options...]}"
-seconds="${2:?usage: run_fuzz.sh BUILD_DIR SECONDS [libFuzzer options...]}"
+usage="usage: run_fuzz.sh [--target gateway|tarvomin] BUILD_DIR SECONDS [libFuzzer options...]"
+target=gateway
+if [ "${1:-}" = "--target" ]; then
+  target="${2:?$usage}"
+  shift 2
+fi
+build="${1:?$usage}"
+seconds="${2:?$usage}"
 shift 2
+
+# Each entry defines mexFunction, so a fuzzer links one: its own sources and
+# every source named after neither entry.
+case "$target" in
+gateway) other=tarvomin; seeds="$here/corpus" ;;
+tarvomin) other=tarvomex; seeds="$here/tarvomin_corpus" ;;
+*) echo "unknown target $target: $usage" >&2; exit 2 ;;
+esac
 
 compiler=""
 for candidate in clang++ clang++-14; do
@@ -27,11 +43,9 @@ if [ -z "$compiler" ]; then
 fi
 
 mkdir -p "$build/corpus" "$build/artifacts"
-# tarvomex's entry and what it shares with tarvomin's (each entry defines
-# mexFunction): its own tarvomex_*.cpp and every source named after neither.
 gateway_sources=()
 for source in "$root"/gateway/*.cpp; do
-  case "$(basename "$source")" in tarvomin_*) continue ;; esac
+  case "$(basename "$source")" in "$other"_*) continue ;; esac
   gateway_sources+=("$source")
 done
 # The gateway and the engine exactly as shipped, against the stand-in host;
@@ -41,17 +55,18 @@ if ! "$compiler" -std=c++17 -g -O1 -ffp-contract=off -fno-fast-math \
     ${FUZZ_CXXFLAGS:-} \
     -I"$root/engine" -I"$root/gateway" -I"$root/gateway/standin" \
     "$root"/engine/*.cpp "${gateway_sources[@]}" "$root/gateway/standin/standin_host.cpp" \
-    "$here/gateway_fuzz.cpp" -o "$build/gateway_fuzz"; then
+    "$here/${target}_fuzz.cpp" -o "$build/${target}_fuzz"; then
   echo "building the fuzzer failed; its sanitizer runtime comes with the Debian package libclang-rt-14-dev" >&2
   exit 1
 fi
 
-# Leaks are checked after every input; a search that outgrows objective1's
-# call budget ends with an error, so 10 s per input is far more than enough.
+# Leaks are checked after every input; a search that outgrows the cost
+# function's call budget ends with an error, so 10 s per input is far more
+# than enough.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
 # libFuzzer's own failure status is 77, which ctest would take for a skip.
-exec "$build/gateway_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+exec "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -error_exitcode=1 -timeout_exitcode=1 \
   -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$@" \
-  "$build/corpus" "$here/corpus"
+  "$build/corpus" "$seeds"

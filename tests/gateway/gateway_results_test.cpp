@@ -238,9 +238,11 @@ TEST_F(GatewayResults, EveryResultCountFillsItsSlotsFromTheSameSearch) {
 
 // The engine alone, set up the way the gateway is meant to set it up.
 long long engine_evaluations = 0;
+std::vector<std::vector<double>> engine_points;
 
 double engine_bowl(SearchContext* context, const double* point) {
     ++engine_evaluations;
+    engine_points.emplace_back(point, point + context->dimension);
     return bowl(point, static_cast<std::size_t>(context->dimension));
 }
 
@@ -248,6 +250,7 @@ struct EngineResult {
     double cost;
     std::vector<double> point;
     long long evaluations;
+    std::vector<std::vector<double>> points;
 };
 
 EngineResult run_engine(const Problem& p) {
@@ -261,9 +264,10 @@ EngineResult run_engine(const Problem& p) {
         context->axes[i]->precision = p.resolution[i];
     }
     engine_evaluations = 0;
+    engine_points.clear();
     const double cost = run_search(context);
     EngineResult result{cost, std::vector<double>(context->best_point, context->best_point + n),
-                        engine_evaluations};
+                        engine_evaluations, engine_points};
     context_release(context);
     return result;
 }
@@ -286,7 +290,7 @@ TEST_F(GatewayResults, SameResultAsTheEngineOnTheSameInputs) {
         p.upper = {3.0};
         p.resolution = {0.5};
         p.refinement = 7;
-        p.subdomain = 9;
+        p.subdomain = 14;  // the restart comes after cycle 9
         p.seed = 123456;
         problems.push_back(p);
     }
@@ -328,6 +332,12 @@ TEST_F(GatewayResults, SameResultAsTheEngineOnTheSameInputs) {
         point.resize(p.rows * p.columns, 0.0);
         expect_same_values(point, gateway.point(), "point");
         EXPECT_EQ(gateway.evaluations(), static_cast<double>(engine.evaluations));
+        // objective1 is asked about the engine's points in the engine's order
+        // (tarvomin's tests hold its fun to the same engine runs).
+        ASSERT_EQ(objective_log.calls.size(), engine.points.size());
+        for (std::size_t j = 0; j < engine.points.size(); ++j) {
+            expect_same_values(engine.points[j], objective_log.calls[j].input.values, "point");
+        }
     }
 }
 

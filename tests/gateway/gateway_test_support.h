@@ -1,7 +1,9 @@
 // Shared harness of the gateway tests: calls mexFunction on the stand-in
 // host with inputs built from a plain description, keeps copies of what came
 // back, and destroys everything it was given, so that a test can tell from
-// the host's live-array count whether the gateway leaked.
+// the host's live-array count whether the gateway leaked. The call, the
+// images and the fixture serve both entries; Problem and the objective1 log
+// are tarvomex's, and tarvomin_test_support.h adds tarvomin's.
 #ifndef TARVOMEX_TESTS_GATEWAY_TEST_SUPPORT_H
 #define TARVOMEX_TESTS_GATEWAY_TEST_SUPPORT_H
 
@@ -37,14 +39,17 @@ struct ArrayImage {
     std::size_t columns = 0;
     bool complex = false;
     std::vector<double> values;
+    std::vector<mwSize> dimensions;  // all of them, rows and columns first
 };
 
 inline ArrayImage image_of(const mxArray* array) {
     ArrayImage image{mxGetClassName(array), mxGetM(array), mxGetN(array), mxIsComplex(array),
-                     {}};
+                     {}, {}};
     if (const double* data = mxGetPr(array)) {
         image.values.assign(data, data + mxGetNumberOfElements(array));
     }
+    const mwSize* dimensions = mxGetDimensions(array);
+    image.dimensions.assign(dimensions, dimensions + mxGetNumberOfDimensions(array));
     return image;
 }
 
@@ -213,6 +218,7 @@ inline void expect_same_results(const CallResult& expected, const CallResult& ac
         EXPECT_EQ(expected.slots[i]->class_name, actual.slots[i]->class_name);
         EXPECT_EQ(expected.slots[i]->rows, actual.slots[i]->rows);
         EXPECT_EQ(expected.slots[i]->columns, actual.slots[i]->columns);
+        EXPECT_EQ(expected.slots[i]->dimensions, actual.slots[i]->dimensions);
         expect_same_values(expected.slots[i]->values, actual.slots[i]->values, "values");
     }
 }

@@ -1,0 +1,978 @@
+// Fuzz target: tarvomin's private mexFunction through the stand-in host, with
+// random input lists, a random fun and a random progress function. Every call
+// must end with its results or with the right error, and leave no array and
+// no engine allocation alive. Whatever fun and the progress function do in
+// between (seed the engine's generator, run searches of their own, call
+// tarvomin_mex again), fun must be asked about exactly the points the engine
+// run alone asks about, and the progress function and the results must show
+// the engine's best so far at the end of each cycle.
+//
+// Input format, read byte by byte from the front (missing bytes read as 0):
+//   nrhs (12 unless the byte is 224 or more, then byte % 14), nlhs % 7,
+//   per input: kind, shape, then one value code per element (see
+//     fuzz_support.h); kind % 19 is one of the sixteen basic classes, the
+//     slot's own function handle (16: fun in input 1, the progress function
+//     elsewhere), a handle to a missing function (17) or two handles (18);
+//     (kind / 19) % 3 + 1 pages for the basic classes,
+//   fun's script: length % 9, then per entry: operation, parameter,
+//   then fun's late step: call number (byte * 3, 0 = none), operation, parameter,
+//   the progress function's script: length % 6, then per entry: operation, parameter,
+//   then its late step: call number (byte, 0 = none), operation, parameter.
+// Call i (from 0) of either function follows its script entry i % length (an
+// empty script is the bowl, or "go on"), except at its late step's call.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "cost_bridge.h"
+#include "error_ids.h"
+#include "fuzz_support.h"
+#include "search.h"
+#include "standin_host.h"
+
+namespace {
+
+using fuzz::Bytes;
+using fuzz::count;
+using fuzz::create_input;
+using fuzz::exact;
+using fuzz::fail;
+using fuzz::InputPlan;
+using fuzz::kInf;
+using fuzz::kNaN;
+using fuzz::PALETTE;
+using fuzz::PALETTE_SIZE;
+using fuzz::require;
+using fuzz::same_bits;
+using fuzz::show;
+using fuzz::show_input;
+
+namespace id = tarvomin_error_id;
+
+constexpr int INPUT_COUNT = 12;
+constexpr int OUTPUT_COUNT = 5;
+// A search never asks fun for more: longer ones end with this host error.
+constexpr int CALL_BUDGET = 300;
+const char* const FUN_NAME = "fun";
+const char* const PROGRESS_NAME = "progress";
+
+InputPlan read_input(Bytes& bytes, int slot) {
+    InputPlan plan;
+    const uint8_t kind_byte = bytes.next();
+    const int kind = kind_byte % 19;
+    if (kind < 16) {
+        fuzz::set_basic_kind(plan, kind);
+        // Sparse arrays have two dimensions only.
+        if (!plan.sparse) plan.pages = 1 + (kind_byte / 19) % 3;
+        fuzz::read_shape_and_values(bytes, plan);
+        return plan;
+    }
+    bytes.next();  // the shape byte, unused
+    plan.class_name = "function_handle";
+    plan.rows = 1;
+    plan.columns = kind == 18 ? 2 : 1;
+    plan.handle_name = kind == 17 ? "missing_function" : slot == 0 ? FUN_NAME : PROGRESS_NAME;
+    plan.values.assign(plan.elements(), 0.0);
+    return plan;
+}
+
+// ---------------------------------------------------------------------------
+// Scripts.
+
+enum class FunOp {
+    BOWL,
+    NAN_COST,
+    PLUS_INF,
+    MINUS_INF,
+    PALETTE_COST,
+    OTHER_CLASS,  // a single, int32 or int64 scalar
+    COMPLEX,
+    NON_SCALAR,
+    EMPTY,
+    NON_NUMERIC,
+    NO_RESULT,
+    ERROR,
+    UNDEFINED_CALL,  // calls a function that does not exist, uncaught
+    INTERRUPT,
+    NESTED_UNCAUGHT,
+    NESTED_CAUGHT,
+    RESEED,
+    INNER_SEARCH,
+    FLAT,
+    COUNT
+};
+
+enum class ProgressOp {
+    GO_ON,
+    STOP,
+    NUMERIC,
+    EMPTY,
+    CHAR,
+    TWO_TRUES,
+    NOTHING,
+    ERROR,
+    INTERRUPT,
+    NESTED_UNCAUGHT,
+    NESTED_CAUGHT,
+    RESEED,
+    INNER_SEARCH,
+    UNDEFINED_CALL,
+    COUNT
+};
+
+struct Step {
+    int operation;
+    uint8_t parameter;
+};
+
+struct Script {
+    std::vector<Step> steps;
+    int late_call = 0;  // 0: none
+    Step late{};
+
+    Step at(int call, int default_operation) const {
+        if (late_call != 0 && call == late_call) return late;
+        if (steps.empty()) return {default_operation, 0};
+        return steps[static_cast<std::size_t>(call) % steps.size()];
+    }
+};
+
+Script read_script(Bytes& bytes, int length_modulus, int operations, int late_factor) {
+    Script script;
+    const int length = bytes.next() % length_modulus;
+    for (int i = 0; i < length; ++i) {
+        const int operation = bytes.next() % operations;
+        script.steps.push_back({operation, bytes.next()});
+    }
+    script.late_call = bytes.next() * late_factor;
+    const int operation = bytes.next() % operations;
+    script.late = {operation, bytes.next()};
+    return script;
+}
+
+// ---------------------------------------------------------------------------
+// The state of the input being run.
+
+enum class Outcome { RESULTS, HOST_ERROR, INTERRUPT };
+
+struct Expected {
+    Outcome outcome = Outcome::RESULTS;
+    std::string identifier;
+    std::string message;  // empty: not compared
+};
+
+struct ProgressRecord {
+    std::string state;
+    std::vector<double> x;
+    double funccount, fval, iteration, boxwidth;
+    bool show_line;
+    int fun_calls;  // fun's evaluations when the call came
+    bool stop;      // the answer asks to stop
+};
+
+struct Run {
+    std::vector<InputPlan> plans;
+    int nlhs = 0;
+    // The settings of a valid call.
+    int dimension = 0;
+    std::vector<mwSize> shape;
+    std::vector<double> lower, upper, resolution;
+    long long refinement = 0, subdomain = 0;
+    int32_t seed = 0;
+    double target = 0, max_time = 0;
+    bool progress = false, each_cycle = false, display = false;
+
+    Script fun_script, progress_script;
+    std::vector<std::vector<double>> points;  // every point fun was asked about
+    std::vector<double> costs;                // fun's usable costs, in order
+    std::vector<ProgressRecord> progress_calls;
+    std::size_t live_at_first_call = 0;
+    bool failed = false;  // fun or the progress function failed; the call must end
+    Expected expected;
+    // A handle to a function that does not exist: the host's error at its
+    // first call.
+    bool fun_missing = false;
+    bool progress_missing = false;
+};
+Run* active = nullptr;
+
+void note_failure(Outcome outcome, const std::string& identifier, const std::string& message) {
+    require(!active->failed, "a host function was called after a failure");
+    active->failed = true;
+    active->expected = {outcome, identifier, message};
+}
+
+double bowl(const double* x, int n) {
+    double sum = 0.5;
+    for (int i = 0; i < n; ++i) sum += (x[i] - 0.1 * (i + 1)) * (x[i] - 0.1 * (i + 1));
+    return sum;
+}
+
+const char* const OTHER_CLASSES[] = {"single", "int32", "int64"};
+
+// The cost fun's step gives at a point, when the step gives a usable one:
+// what the bridge then reads, and the engine alone is given.
+bool usable_cost(const Step& step, const double* x, int n, double* cost) {
+    switch (static_cast<FunOp>(step.operation)) {
+        case FunOp::BOWL:
+        case FunOp::NESTED_CAUGHT:
+        case FunOp::RESEED:
+        case FunOp::INNER_SEARCH:
+            *cost = bowl(x, n);
+            return true;
+        case FunOp::NAN_COST: *cost = kNaN; return true;
+        case FunOp::PLUS_INF: *cost = kInf; return true;
+        case FunOp::MINUS_INF: *cost = -kInf; return true;
+        case FunOp::PALETTE_COST: *cost = PALETTE[step.parameter % PALETTE_SIZE]; return true;
+        case FunOp::FLAT: *cost = 1.0; return true;
+        case FunOp::OTHER_CLASS:
+            // int64 is held as a double by the stand-in, like a double.
+            *cost = fuzz::value_in_class(OTHER_CLASSES[step.parameter % 3], bowl(x, n));
+            return true;
+        default: return false;
+    }
+}
+
+// The engine's generator disturbed, as a host function might.
+void reseed(uint8_t parameter) {
+    random_seed(static_cast<int32_t>(parameter) * 7919 - 3);
+    for (int i = 0; i < parameter % 7; ++i) random_next();
+}
+
+// A search of the engine's own inside a host call.
+void inner_search(uint8_t parameter) {
+    SearchContext* inner = context_create(1 + parameter % 2, 2, 2, -1e300);
+    for (int i = 0; i < inner->dimension; ++i) inner->axes[i] = axis_create(-1, 1 + i);
+    inner->cost_function = [](SearchContext*, const double* x) { return x[0]; };
+    inner->seed = parameter;
+    run_search(inner);
+    context_release(inner);
+}
+
+// A call of tarvomin_mex from inside fun or the progress function: it must be
+// refused, creating nothing, whatever its inputs.
+void call_nested(uint8_t parameter, bool let_through) {
+    std::vector<mxArray*> args;
+    if (parameter & 2) {
+        args = {standin::create_handle(FUN_NAME),    standin::create_scalar(0),
+                standin::create_scalar(1),           standin::create_scalar(1e-3),
+                standin::create_scalar(1),           standin::create_scalar(1),
+                standin::create_scalar(1),           standin::create_scalar(-kInf),
+                standin::create_scalar(kInf),        standin::create_matrix(0, 0, {}),
+                mxCreateLogicalScalar(false),        mxCreateLogicalScalar(false)};
+    }
+    const std::size_t live_before = standin::live_arrays();
+    mxArray* out[OUTPUT_COUNT] = {};
+    bool refused = false;
+    standin::HostError error;
+    try {
+        mexFunction(OUTPUT_COUNT, out, static_cast<int>(args.size()),
+                    const_cast<const mxArray**>(args.data()));
+    } catch (const standin::HostError& e) {
+        refused = true;
+        error = e;
+    }
+    require(standin::live_arrays() == live_before, "a refused nested call created arrays");
+    for (mxArray* a : args) mxDestroyArray(a);
+    require(refused, "a tarvomin_mex call from inside a host function was accepted");
+    require(error.identifier == id::NESTED_CALL,
+            "a nested call failed with " + error.identifier + " instead of nestedCall");
+    for (mxArray* o : out) require(o == nullptr, "a refused nested call filled a result");
+    if (let_through) {
+        note_failure(Outcome::HOST_ERROR, id::NESTED_CALL, error.message);
+        throw error;
+    }
+}
+
+[[noreturn]] void call_undefined() {
+    mxArray* argument = nullptr;
+    mxArray* result = nullptr;
+    try {
+        mexCallMATLAB(1, &result, 0, &argument, "no_such_function");
+    } catch (const standin::HostError& e) {
+        note_failure(Outcome::HOST_ERROR, e.identifier, e.message);
+        throw;
+    }
+    fail("the stand-in found a function that does not exist");
+}
+
+bool is_point_of_shape(const mxArray* x) {
+    if (!mxIsDouble(x) || mxIsComplex(x)) return false;
+    const mwSize count = mxGetNumberOfDimensions(x);
+    const mwSize* dimensions = mxGetDimensions(x);
+    return std::vector<mwSize>(dimensions, dimensions + count) == active->shape;
+}
+
+std::vector<double> values_of(const mxArray* x) {
+    const double* data = mxGetPr(x);
+    return std::vector<double>(data, data + mxGetNumberOfElements(x));
+}
+
+void fun(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+    require(!active->failed, "fun was called after a failure");
+    require(nlhs == 1 && nrhs == 1, "fun called with other than one input and one result");
+    const mxArray* x = prhs[0];
+    require(standin::is_live(x), "fun was handed an array that is not live");
+    require(is_point_of_shape(x), "fun was not handed a real double array of lb's shape");
+    const int call = static_cast<int>(active->points.size());
+    if (call == 0) active->live_at_first_call = standin::live_arrays();
+    require(standin::live_arrays() == active->live_at_first_call,
+            "live arrays at fun's calls change with the evaluations");
+    const double* point = mxGetPr(x);
+    for (int i = 0; i < active->dimension; ++i) {
+        // As in gateway_fuzz.cpp: subnormal interval widths may round a few
+        // steps past a bound.
+        const double slack = 16 * std::numeric_limits<double>::denorm_min();
+        const double lo = active->lower[i], hi = active->upper[i];
+        require(point[i] >= lo - slack && point[i] <= hi + slack,
+                "point coordinate " + std::to_string(i) + " = " + exact(point[i]) +
+                    " lies outside its bounds [" + exact(lo) + ", " + exact(hi) + "]");
+    }
+    active->points.emplace_back(point, point + active->dimension);
+    if (show) {
+        std::fprintf(stderr, "fun %d:", call);
+        for (int i = 0; i < active->dimension; ++i) std::fprintf(stderr, " %.17g", point[i]);
+        std::fprintf(stderr, "\n");
+    }
+    if (call >= CALL_BUDGET) {
+        note_failure(Outcome::HOST_ERROR, "fuzz:budget", "search longer than the budget");
+        throw standin::HostError{"fuzz:budget", "search longer than the budget"};
+    }
+
+    const Step step = active->fun_script.at(call, static_cast<int>(FunOp::BOWL));
+    double cost = 0;
+    if (usable_cost(step, point, active->dimension, &cost)) active->costs.push_back(cost);
+    mxArray* result = nullptr;
+    const std::string bad = id::BAD_OBJECTIVE_RESULT;
+    switch (static_cast<FunOp>(step.operation)) {
+        case FunOp::RESEED:
+            reseed(step.parameter);
+            result = standin::create_scalar(cost);
+            break;
+        case FunOp::INNER_SEARCH:
+            inner_search(step.parameter);
+            result = standin::create_scalar(cost);
+            break;
+        case FunOp::NESTED_CAUGHT:
+            call_nested(step.parameter, false);
+            result = standin::create_scalar(cost);
+            break;
+        case FunOp::OTHER_CLASS:
+            result = standin::create_array(OTHER_CLASSES[step.parameter % 3], 1, 1, {cost});
+            break;
+        case FunOp::BOWL:
+        case FunOp::NAN_COST:
+        case FunOp::PLUS_INF:
+        case FunOp::MINUS_INF:
+        case FunOp::PALETTE_COST:
+        case FunOp::FLAT:
+            result = standin::create_scalar(cost);
+            break;
+        case FunOp::COMPLEX:
+            result = standin::create_array(step.parameter & 1 ? "single" : "double", 1, 1, {1.0},
+                                           true);
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        case FunOp::NON_SCALAR: {
+            std::vector<mwSize> dimensions = {step.parameter % 3 + 1u, (step.parameter >> 2) % 3 + 1u};
+            if (step.parameter & 0x40) dimensions.push_back(2);
+            if (dimensions == std::vector<mwSize>{1, 1}) dimensions = {1, 2};
+            result = standin::create_shaped("double", dimensions, {1.0});
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        }
+        case FunOp::EMPTY: {
+            static const std::size_t SHAPES[][2] = {{0, 0}, {0, 3}, {1, 0}, {4, 0}};
+            const auto& shape = SHAPES[step.parameter % 4];
+            result = standin::create_array(step.parameter & 4 ? "int32" : "double", shape[0],
+                                           shape[1]);
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        }
+        case FunOp::NON_NUMERIC: {
+            switch (step.parameter % 6) {
+                case 0: result = standin::create_string("abc"); break;
+                case 1: result = standin::create_string(""); break;
+                case 2: result = standin::create_array("cell", 1, 1); break;
+                case 3: result = standin::create_array("struct", 1, 1); break;
+                case 4: result = mxCreateLogicalScalar(true); break;
+                default: result = standin::create_handle(FUN_NAME); break;
+            }
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        }
+        case FunOp::NO_RESULT:
+            note_failure(Outcome::HOST_ERROR, id::OBJECTIVE_NO_RESULT, "fun returned no value");
+            return;
+        case FunOp::ERROR: {
+            static const char* const IDS[] = {"fuzz:fun", "", "tarvomin:privateInputs"};
+            const std::string identifier = IDS[step.parameter % 3];
+            const std::string message = "fun failed at call " + std::to_string(call);
+            note_failure(Outcome::HOST_ERROR, identifier, message);
+            throw standin::HostError{identifier, message};
+        }
+        case FunOp::UNDEFINED_CALL:
+            call_undefined();
+        case FunOp::INTERRUPT:
+            note_failure(Outcome::INTERRUPT, "", "");
+            throw standin::Interrupt{};
+        case FunOp::NESTED_UNCAUGHT:
+            call_nested(step.parameter, true);
+            fail("unreachable");
+        case FunOp::COUNT:
+            fail("unreachable");
+    }
+    plhs[0] = result;
+}
+
+const double PROGRESS_NUMBERS[] = {0.0, 1.0, -1.0, 0.5, -0.0, kInf, 2.0, 1e-300};
+
+void progress(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+    require(!active->failed, "the progress function was called after a failure");
+    require(active->progress, "the progress function was called without being given");
+    require(nlhs == 1 && nrhs == 7, "the progress function called with other than 7 inputs");
+    ProgressRecord record{};
+    require(mxIsClass(prhs[0], "char"), "the progress state is not text");
+    record.state = standin::text_of(prhs[0]);
+    require(is_point_of_shape(prhs[1]), "the progress function's x is not of lb's shape");
+    record.x = values_of(prhs[1]);
+    double* scalars[4] = {&record.funccount, &record.fval, &record.iteration, &record.boxwidth};
+    for (int i = 0; i < 4; ++i) {
+        const mxArray* value = prhs[2 + i];
+        require(mxIsDouble(value) && !mxIsComplex(value) && mxGetNumberOfElements(value) == 1 &&
+                    mxGetNumberOfDimensions(value) == 2,
+                "progress input " + std::to_string(3 + i) + " is not a real double scalar");
+        *scalars[i] = mxGetScalar(value);
+    }
+    require(mxIsLogical(prhs[6]) && mxGetNumberOfElements(prhs[6]) == 1,
+            "show_line is not a logical scalar");
+    record.show_line = mxGetScalar(prhs[6]) != 0;
+    record.fun_calls = static_cast<int>(active->points.size());
+    const int call = static_cast<int>(active->progress_calls.size());
+    const Step step = active->progress_script.at(call, static_cast<int>(ProgressOp::GO_ON));
+    if (show) {
+        std::fprintf(stderr, "progress %d: %s iteration %g, op %d/%d\n", call, record.state.c_str(),
+                     record.iteration, step.operation, step.parameter);
+    }
+
+    mxArray* result = nullptr;
+    const bool flag = step.parameter & 1;
+    switch (static_cast<ProgressOp>(step.operation)) {
+        case ProgressOp::GO_ON: result = mxCreateLogicalScalar(false); break;
+        case ProgressOp::STOP: result = mxCreateLogicalScalar(true); record.stop = true; break;
+        case ProgressOp::NUMERIC: {
+            const double value = PROGRESS_NUMBERS[step.parameter % 8];
+            result = standin::create_scalar(value);
+            record.stop = value != 0;
+            break;
+        }
+        case ProgressOp::EMPTY: result = standin::create_matrix(0, 0, {}); break;
+        case ProgressOp::CHAR: result = standin::create_string("true"); break;
+        case ProgressOp::TWO_TRUES: result = standin::create_array("logical", 1, 2, {1, 1}); break;
+        case ProgressOp::NOTHING: break;
+        case ProgressOp::RESEED:
+            reseed(step.parameter);
+            result = mxCreateLogicalScalar(flag);
+            record.stop = flag;
+            break;
+        case ProgressOp::INNER_SEARCH:
+            inner_search(step.parameter);
+            result = mxCreateLogicalScalar(flag);
+            record.stop = flag;
+            break;
+        case ProgressOp::NESTED_CAUGHT:
+            call_nested(step.parameter, false);
+            result = mxCreateLogicalScalar(flag);
+            record.stop = flag;
+            break;
+        case ProgressOp::ERROR:
+        case ProgressOp::INTERRUPT:
+        case ProgressOp::NESTED_UNCAUGHT:
+        case ProgressOp::UNDEFINED_CALL:
+        case ProgressOp::COUNT:
+            break;
+    }
+    active->progress_calls.push_back(record);
+    switch (static_cast<ProgressOp>(step.operation)) {
+        case ProgressOp::ERROR: {
+            const std::string message = "progress failed at call " + std::to_string(call);
+            note_failure(Outcome::HOST_ERROR, flag ? "fuzz:progress" : "", message);
+            throw standin::HostError{flag ? "fuzz:progress" : "", message};
+        }
+        case ProgressOp::INTERRUPT:
+            note_failure(Outcome::INTERRUPT, "", "");
+            throw standin::Interrupt{};
+        case ProgressOp::NESTED_UNCAUGHT: call_nested(step.parameter, true); fail("unreachable");
+        case ProgressOp::UNDEFINED_CALL: call_undefined();
+        default: break;
+    }
+    if (nlhs > 0) plhs[0] = result;
+}
+
+// ---------------------------------------------------------------------------
+// The rules the MEX applies to its inputs, in its order: the input it must
+// name (1-based), 0 when the inputs are valid, -1 and -2 for the counts.
+
+bool is_scalar_setting(const InputPlan& plan) {
+    return plan.real_numeric_scalar() || (plan.class_name == "logical" && plan.elements() == 1);
+}
+
+bool is_whole_in(double value, double lowest, double highest) {
+    return value >= lowest && value <= highest && value == std::floor(value);
+}
+
+int expected_rejection(int nlhs, const std::vector<InputPlan>& in) {
+    if (in.size() != INPUT_COUNT) return -1;
+    if (nlhs > OUTPUT_COUNT) return -2;
+    if (in[0].class_name != "function_handle" || in[0].elements() != 1) return 1;
+    const std::size_t n = in[1].elements();
+    if (n == 0) return 2;
+    for (int slot = 1; slot <= 3; ++slot) {
+        if (!in[slot].real_double() || in[slot].elements() != n) return slot + 1;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lo = in[1].values[i], hi = in[2].values[i];
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi) ||
+            !(hi - lo <= AXIS_MAX_RANGE)) {
+            return 3;
+        }
+    }
+    for (int slot = 4; slot <= 5; ++slot) {
+        if (!is_scalar_setting(in[slot]) || !is_whole_in(in[slot].values[0], 1, 2147483647.0)) {
+            return slot + 1;
+        }
+    }
+    if (!is_scalar_setting(in[6]) ||
+        !is_whole_in(in[6].values[0], -2147483648.0, 2147483647.0)) {
+        return 7;
+    }
+    if (!is_scalar_setting(in[7])) return 8;
+    if (!is_scalar_setting(in[8]) || !(in[8].values[0] > 0)) return 9;
+    const bool no_progress = in[9].elements() == 0 && in[9].class_name != "function_handle";
+    if (!no_progress && !(in[9].class_name == "function_handle" && in[9].elements() == 1)) {
+        return 10;
+    }
+    if (!is_scalar_setting(in[10])) return 11;
+    if (!is_scalar_setting(in[11])) return 12;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The engine alone, with the costs fun gave, as the reference.
+
+struct Snapshot {
+    long long evaluations;
+    double best_cost;
+    std::vector<double> best_point;
+    double box_width;
+};
+
+struct Reference {
+    std::vector<std::vector<double>> points;
+    std::vector<Snapshot> cycles;
+    std::size_t target_cycle = 0;  // the cycle that reached the target, or 0
+    bool finished = false;
+    double cost = 0;
+    std::vector<double> point;
+};
+Reference* reference = nullptr;
+
+struct ReferenceEnd {};
+
+double reference_cost(SearchContext* context, const double* point) {
+    const std::size_t call = reference->points.size();
+    reference->points.emplace_back(point, point + context->dimension);
+    if (call >= active->costs.size()) throw ReferenceEnd{};
+    return active->costs[call];
+}
+
+int reference_hook(SearchContext* context, int cycles_completed) {
+    require(static_cast<std::size_t>(cycles_completed) == reference->cycles.size() + 1,
+            "the engine's hook skipped a cycle");
+    Snapshot snapshot;
+    snapshot.evaluations = static_cast<long long>(reference->points.size());
+    const double* point = nullptr;
+    snapshot.best_cost = run_best_so_far(context, &point);
+    snapshot.best_point.assign(point, point + context->dimension);
+    snapshot.box_width = 0;
+    for (int i = 0; i < context->dimension; ++i) {
+        const double full = active->upper[i] - active->lower[i];
+        if (!(full > 0)) continue;
+        const double fraction = (context->axes[i]->upper - context->axes[i]->lower) / full;
+        if (fraction > snapshot.box_width) snapshot.box_width = fraction;
+    }
+    reference->cycles.push_back(snapshot);
+    if (context->target_cost >= context->best_cost) {
+        require(reference->target_cycle == 0, "the engine went on past the target");
+        reference->target_cycle = reference->cycles.size();
+    }
+    return 0;
+}
+
+void run_reference(Reference* out) {
+    reference = out;
+    SearchContext* context =
+        context_create(active->dimension, static_cast<int>(active->refinement),
+                       static_cast<int>(active->subdomain), active->target);
+    context->cost_function = reference_cost;
+    context->cycle_hook = reference_hook;
+    context->seed = active->seed;
+    for (int i = 0; i < active->dimension; ++i) {
+        context->axes[i] = axis_create(active->lower[i], active->upper[i]);
+        context->axes[i]->precision = active->resolution[i];
+    }
+    try {
+        out->cost = run_search(context);
+        out->point.assign(context->best_point, context->best_point + active->dimension);
+        out->finished = true;
+    } catch (const ReferenceEnd&) {
+    }
+    context_release(context);
+    reference = nullptr;
+}
+
+bool same_point(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!same_bits(a[i], b[i])) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The checks of a valid call.
+
+// The evaluation after which the search reaches the target (1-based, at the
+// end of its batch of two), or 0; -1 when a NaN cost may hold a phase's best
+// and hide a cost at the target.
+long long target_evaluation() {
+    for (double cost : active->costs) {
+        if (std::isnan(cost)) return -1;
+    }
+    for (std::size_t c = 0; c < active->costs.size(); ++c) {
+        if (active->target >= active->costs[c]) return static_cast<long long>(c / 2 * 2 + 2);
+    }
+    return 0;
+}
+
+void check_progress_calls(const Reference& ref, bool ended_normally, long long cycles) {
+    const auto& calls = active->progress_calls;
+    if (!active->progress || !(active->each_cycle || active->display)) {
+        require(calls.empty(), "the progress function was called when nobody wanted it");
+        return;
+    }
+    double previous = 0;
+    std::size_t last_calls = 0;
+    int early_lines = 0;  // calls for cycles 1 to 10
+    bool stopped = false;
+    for (std::size_t j = 0; j < calls.size(); ++j) {
+        const ProgressRecord& call = calls[j];
+        if (call.state == "last") {
+            ++last_calls;
+            require(j + 1 == calls.size(), "the 'last' call was not the last one");
+            require(active->display, "a 'last' call without display lines");
+            require(call.show_line, "the 'last' call does not show its line");
+            continue;
+        }
+        require(call.state == "iter", "a progress state other than 'iter' or 'last'");
+        require(!stopped, "the search went on after the progress function asked to stop");
+        stopped = call.stop;
+        require(call.iteration > previous && call.iteration <= active->subdomain,
+                "progress iterations out of order: " + exact(call.iteration) + " after " +
+                    exact(previous));
+        if (active->each_cycle) {
+            require(call.iteration == previous + 1, "a cycle without a progress call");
+        } else {
+            require(call.show_line, "a progress call for a line that is not due");
+        }
+        if (!active->display) require(!call.show_line, "a line shown without display");
+        if (active->display && call.iteration <= 10) {
+            require(call.show_line, "one of the first ten cycles was not shown");
+            ++early_lines;
+        }
+        previous = call.iteration;
+        const std::size_t cycle = static_cast<std::size_t>(call.iteration);
+        require(cycle <= ref.cycles.size(), "a progress call for a cycle the engine never ended");
+        const Snapshot& snapshot = ref.cycles[cycle - 1];
+        require(call.funccount == static_cast<double>(snapshot.evaluations) &&
+                    call.fun_calls == snapshot.evaluations,
+                "progress funccount " + exact(call.funccount) + " is not the engine's " +
+                    std::to_string(snapshot.evaluations));
+        require(same_bits(call.fval, snapshot.best_cost),
+                "progress fval " + exact(call.fval) + " is not the engine's best so far " +
+                    exact(snapshot.best_cost));
+        require(same_point(call.x, snapshot.best_point),
+                "progress x is not the engine's best point so far");
+        require(same_bits(call.boxwidth, snapshot.box_width),
+                "progress boxwidth " + exact(call.boxwidth) + " is not the engine's " +
+                    exact(snapshot.box_width));
+    }
+    if (active->display) {
+        require(early_lines == (previous < 10 ? static_cast<int>(previous) : 10),
+                "a gap among the first ten lines");
+    }
+    require(last_calls <= 1, "more than one 'last' call");
+    if (!ended_normally) {
+        return;
+    }
+    // The search's end: the last cycle is shown once, by its own line or by
+    // the closing call.
+    bool last_shown = false;
+    for (const ProgressRecord& call : calls) {
+        if (call.state == "iter" && call.iteration == cycles && call.show_line) last_shown = true;
+    }
+    if (active->display) {
+        require(last_shown != (last_calls == 1),
+                "the last cycle's line was shown " + std::string(last_shown ? "twice" : "never"));
+    }
+    if (last_calls == 1) {
+        require(calls.back().iteration == static_cast<double>(cycles) &&
+                    calls.back().fun_calls == static_cast<int>(active->points.size()),
+                "the 'last' call does not show the search's end");
+    }
+}
+
+void check_results(mxArray* plhs[], const Reference& ref) {
+    const int filled = active->nlhs > 1 ? active->nlhs : 1;
+    for (int i = 0; i < OUTPUT_COUNT; ++i) {
+        require((plhs[i] != nullptr) == (i < filled),
+                "result slot " + std::to_string(i) + " filled against the result count");
+    }
+    std::vector<double> results(OUTPUT_COUNT, kNaN);
+    for (int i = 0; i < filled; ++i) {
+        if (i == 1) continue;
+        require(mxIsDouble(plhs[i]) && !mxIsComplex(plhs[i]) && mxGetNumberOfElements(plhs[i]) == 1 &&
+                    mxGetNumberOfDimensions(plhs[i]) == 2,
+                "result " + std::to_string(i + 1) + " is not a real double scalar");
+        results[i] = mxGetScalar(plhs[i]);
+    }
+    // Found from what fun and the progress function saw, when the result
+    // itself was not asked for.
+    const std::size_t evaluations = active->points.size();
+    require(ref.cycles.size() >= 1, "the engine ended no cycle");
+    long long cycles = 0;
+    for (std::size_t c = 0; c < ref.cycles.size(); ++c) {
+        if (ref.cycles[c].evaluations == static_cast<long long>(evaluations)) {
+            cycles = static_cast<long long>(c) + 1;
+            break;
+        }
+    }
+    require(cycles > 0, "the search did not end at the end of a cycle");
+    if (filled > 2) {
+        require(results[2] == static_cast<double>(evaluations),
+                "funccount " + exact(results[2]) + " but fun ran " + std::to_string(evaluations) +
+                    " times");
+    }
+    if (filled > 3) {
+        require(results[3] == static_cast<double>(cycles),
+                "iterations " + exact(results[3]) + ", expected " + std::to_string(cycles));
+    }
+    const Snapshot& end = ref.cycles[static_cast<std::size_t>(cycles) - 1];
+    require(same_bits(results[0], end.best_cost),
+            "fval " + exact(results[0]) + " is not the engine's best " + exact(end.best_cost));
+    if (filled > 1) {
+        require(is_point_of_shape(plhs[1]), "x does not have lb's shape");
+        require(same_point(values_of(plhs[1]), end.best_point), "x is not the engine's best point");
+    }
+    check_progress_calls(ref, true, cycles);
+
+    // Why it ended: where the engine alone reaches the target, which is at
+    // the first cost at the target unless NaN costs hide it.
+    const std::size_t reached = ref.target_cycle;
+    const long long first_at_target = target_evaluation();
+    if (first_at_target >= 0) {
+        require((first_at_target != 0) == (reached != 0) &&
+                    (reached == 0 ||
+                     ref.cycles[reached - 1].evaluations == first_at_target),
+                "the engine did not stop at the batch that reached the target");
+    }
+    bool stop_asked = false;
+    for (const ProgressRecord& call : active->progress_calls) {
+        if (call.state == "iter" && call.iteration == cycles && call.stop) stop_asked = true;
+    }
+    const bool all_cycles = cycles == active->subdomain;
+    if (reached != 0) {
+        require(static_cast<std::size_t>(cycles) == reached,
+                "the search went on past the cycle that reached the target");
+        require(ref.finished && same_bits(results[0], ref.cost),
+                "a search ended at the target does not give the engine's result");
+    } else if (all_cycles) {
+        require(ref.finished && same_bits(results[0], ref.cost),
+                "a search that ran every cycle does not give the engine's result");
+    } else {
+        require(stop_asked || active->max_time < kInf,
+                "the search ended early with no reason to");
+    }
+    if (filled <= 4) return;
+    const double reason = results[4];
+    if (reached != 0) {
+#ifdef TARVOMIN_FUZZ_TOLERATE_TARGET_REASON
+        // Until the target takes precedence in the reason: also a stop
+        // request or the time limit in the target's cycle.
+        require(reason == 1 || (reason == 2 && stop_asked) || (reason == 3 && active->max_time < kInf),
+                "reason " + exact(reason) + " for a search that reached the target");
+#else
+        require(reason == 1, "reason " + exact(reason) + " for a search that reached the target");
+#endif
+    } else if (reason == 0) {
+        require(all_cycles, "reason 0 for a search that did not run every cycle");
+        require(!stop_asked, "reason 0 although the progress function asked to stop");
+    } else if (reason == 2) {
+        require(stop_asked, "reason 2 without a stop request in the last cycle");
+    } else if (reason == 3) {
+        require(active->max_time < kInf, "reason 3 without a time limit");
+        require(!stop_asked, "reason 3 although the progress function asked to stop");
+    } else {
+        fail("reason " + exact(reason) + " for a search that did not reach the target");
+    }
+    count("results, reason " + exact(reason));
+}
+
+void run_one(const uint8_t* data, std::size_t size) {
+    Bytes bytes(data, size);
+    Run run;
+    active = &run;
+    const uint8_t count_byte = bytes.next();
+    const int nrhs = count_byte < 224 ? INPUT_COUNT : count_byte % 14;
+    run.nlhs = bytes.next() % 7;
+    if (show) std::fprintf(stderr, "nrhs %d, nlhs %d\n", nrhs, run.nlhs);
+    for (int i = 0; i < nrhs; ++i) {
+        run.plans.push_back(read_input(bytes, i));
+        show_input(i, run.plans.back());
+    }
+    run.fun_script = read_script(bytes, 9, static_cast<int>(FunOp::COUNT), 3);
+    run.progress_script = read_script(bytes, 6, static_cast<int>(ProgressOp::COUNT), 1);
+
+    const int rejection = expected_rejection(run.nlhs, run.plans);
+    if (rejection == 0) {
+        const auto& in = run.plans;
+        run.dimension = static_cast<int>(in[1].elements());
+        run.shape = in[1].dimensions();
+        run.lower = in[1].values;
+        run.upper = in[2].values;
+        run.resolution = in[3].values;
+        run.refinement = static_cast<long long>(in[4].values[0]);
+        run.subdomain = static_cast<long long>(in[5].values[0]);
+        run.seed = static_cast<int32_t>(in[6].values[0]);
+        run.target = in[7].values[0];
+        run.max_time = in[8].values[0];
+        run.progress = in[9].class_name == "function_handle";
+        run.each_cycle = in[10].values[0] != 0;
+        run.display = in[11].values[0] != 0;
+        run.fun_missing = in[0].handle_name != FUN_NAME;
+        run.progress_missing = run.progress && in[9].handle_name != PROGRESS_NAME;
+    }
+
+    std::vector<mxArray*> inputs;
+    for (const InputPlan& plan : run.plans) inputs.push_back(create_input(plan));
+    mxArray* plhs[OUTPUT_COUNT + 1] = {};
+
+    Outcome outcome = Outcome::RESULTS;
+    standin::HostError error;
+    try {
+        mexFunction(run.nlhs, plhs, nrhs, const_cast<const mxArray**>(inputs.data()));
+    } catch (const standin::HostError& e) {
+        outcome = Outcome::HOST_ERROR;
+        error = e;
+    } catch (const standin::Interrupt&) {
+        outcome = Outcome::INTERRUPT;
+    }
+    require(!bridge_state.in_call && bridge_state.input == nullptr,
+            "the bridge is still set up after the call");
+    if (outcome != Outcome::RESULTS) {
+        for (mxArray* p : plhs) require(p == nullptr, "a failed call left a result behind");
+    }
+
+    if (rejection != 0) {
+        count("rejected " + std::to_string(rejection));
+        require(outcome == Outcome::HOST_ERROR && error.identifier == id::PRIVATE_INPUTS,
+                "expected privateInputs, got " +
+                    (outcome == Outcome::HOST_ERROR ? error.identifier : "no error"));
+        const std::string named = rejection == -1   ? "(it takes 12 inputs)"
+                                  : rejection == -2 ? "(it gives 5 results)"
+                                                    : "(input " + std::to_string(rejection) + ",";
+        require(error.message.find(named) != std::string::npos,
+                "the refusal \"" + error.message + "\" does not name " + named);
+        require(run.points.empty() && run.progress_calls.empty(),
+                "fun or the progress function ran before a refusal");
+    } else {
+        Reference ref;
+        run_reference(&ref);
+        require(ref.points.size() >= run.points.size(),
+                "fun was asked about more points than the engine draws");
+        for (std::size_t j = 0; j < run.points.size(); ++j) {
+            require(same_point(run.points[j], ref.points[j]),
+                    "fun's point " + std::to_string(j) + " is not the engine's");
+        }
+        bool failed = run.failed;
+        const Expected missing = {Outcome::HOST_ERROR, "Octave:undefined-function",
+                                  "feval: function 'missing_function' not found"};
+        if (!failed && run.fun_missing) {
+            failed = true;
+            run.expected = missing;
+            require(run.points.empty(), "fun ran through a handle to a missing function");
+        } else if (!failed && run.progress_missing && (run.each_cycle || run.display)) {
+            // The end of the first cycle calls it, target or not.
+            failed = true;
+            run.expected = missing;
+            require(!ref.cycles.empty() &&
+                        static_cast<long long>(run.points.size()) == ref.cycles[0].evaluations,
+                    "the missing progress function was not the end of the first cycle");
+        }
+        if (failed) {
+            count("failed: " + (run.expected.outcome == Outcome::INTERRUPT
+                                    ? std::string("interrupt")
+                                    : run.expected.identifier));
+            require(outcome == run.expected.outcome,
+                    "a failure inside a host function did not end the call as it must");
+            if (outcome == Outcome::HOST_ERROR) {
+                require(error.identifier == run.expected.identifier,
+                        "the failure came back as " + error.identifier + " instead of " +
+                            run.expected.identifier);
+                require(run.expected.message.empty() || error.message == run.expected.message,
+                        "the failure's message came back as \"" + error.message + "\"");
+            }
+            const bool in_last = !run.progress_calls.empty() &&
+                                 run.progress_calls.back().state == "last";
+            check_progress_calls(ref, false, 0);
+            if (!in_last) {
+                // No cycle ended after the failure.
+                for (const ProgressRecord& call : run.progress_calls) {
+                    require(call.fun_calls <= static_cast<int>(run.points.size()),
+                            "a progress call after the failure");
+                }
+            }
+        } else {
+            require(outcome == Outcome::RESULTS,
+                    "a valid call failed with " + error.identifier + ": " + error.message);
+            check_results(plhs, ref);
+        }
+    }
+
+    for (mxArray* p : plhs) mxDestroyArray(p);
+    for (mxArray* a : inputs) mxDestroyArray(a);
+    require(standin::live_arrays() == 0,
+            std::to_string(standin::live_arrays()) + " host arrays left alive by the call");
+    require(standin::invalid_destroys() == 0, "an array was destroyed that was not live");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    standin::register_function(FUN_NAME, fun);
+    standin::register_function(PROGRESS_NAME, progress);
+    fuzz::install_allocation_count();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    fuzz::run_counted([&] {
+        run_one(data, size);
+        active = nullptr;
+    });
+    return 0;
+}
