@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# Ctrl-C during a long tarvomex search must hand control back to the same
-# Octave session, with nothing of the interrupted call left behind: the next
-# call gives the result it gave before, and the process does not grow by the
-# search's memory at each interrupt.
+# Ctrl-C during a long search must hand control back to the same Octave
+# session, with nothing of the interrupted call left behind: the next calls
+# of tarvomex and tarvomin give the results they gave before, and the
+# process does not grow by the search's memory at each interrupt. Three
+# kinds of search are interrupted: tarvomex in objective1, tarvomin in its
+# function handle, and tarvomin in an output function.
 #   interrupt_test.sh MEX_DIR [OCTAVE_CLI]
-# Octave reads its commands from a pipe as if typed; SIGINT is sent once
-# objective1 has been called by the long search. OCTAVE_WRAPPER, when set,
-# is put in front of the Octave command (a valgrind command line, say); the
-# growth check is then left to that tool. INTERRUPT_CYCLES and
-# INTERRUPT_VARIABLES change the number of interrupted searches (3) and
-# their size (50000 variables).
+# Octave reads its commands from a pipe as if typed; SIGINT is sent once the
+# long search has called its cost or output function. OCTAVE_WRAPPER, when
+# set, is put in front of the Octave command (a valgrind command line, say);
+# the growth check is then left to that tool. INTERRUPT_CYCLES and
+# INTERRUPT_VARIABLES change the number of rounds (3) and the size of the
+# searches (50000 variables); INTERRUPT_KINDS the kinds interrupted in each
+# round (default: tarvomex tarvomin tarvomin_output).
 set -euo pipefail
 
 mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
 octave="${2:-octave-cli}"
 cycles="${INTERRUPT_CYCLES:-3}"
 variables="${INTERRUPT_VARIABLES:-50000}"   # 50000 variables hold about 30 MB
+kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output}"
 
 work="$(mktemp -d)"
 octave_pid=""
@@ -26,8 +30,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# objective1 drops a marker at its first call once armed, so that the signal
-# is sure to arrive while the search runs.
+# objective1 (which tarvomin's cost calls too) and the output function drop
+# a marker at their first call once armed, so that the signal is sure to
+# arrive while the search runs; the output function then waits for it.
 cat > "$work/objective1.m" <<EOF
 function f = objective1(x)
 global tarvomex_interrupt_armed
@@ -36,6 +41,22 @@ if tarvomex_interrupt_armed
   fclose(fopen('$work/started', 'w'));
 end
 f = sum((x - 0.1) .^ 2);
+end
+EOF
+cat > "$work/interrupt_cost.m" <<EOF
+function f = interrupt_cost(x)
+f = objective1(x);
+end
+EOF
+cat > "$work/interrupt_output.m" <<EOF
+function stop = interrupt_output(x, values, state)
+global tarvomex_interrupt_armed
+stop = false;
+if tarvomex_interrupt_armed && strcmp(state, 'iter')
+  tarvomex_interrupt_armed = false;
+  fclose(fopen('$work/started', 'w'));
+  pause(120);
+end
 end
 EOF
 
@@ -70,34 +91,54 @@ exec 3<>"$work/in"   # read-write: never blocks, even if Octave failed to start
 
 small="zeros(1, 3), [1 2 3], [1e-3 1e-3 1e-3], 5, 3, 7, -Inf"
 long="zeros(1, $variables), ones(1, $variables), 1e-9 * ones(1, $variables), 1e6, 1e6, 1, -Inf"
+# The same small search through tarvomin, and the long searches of each
+# kind.
+small_tarvomin="@interrupt_cost, zeros(1, 3), [1 2 3], 'Resolution', 1e-3, 'RefinementCycles', 5, 'SubdomainCycles', 3, 'Seed', 7, 'Display', 'off'"
+box="zeros(1, $variables), ones(1, $variables), 'Resolution', 1e-9, 'Display', 'off'"
+declare -A long_call=(
+  [tarvomex]="long_result = tarvomex($long);"
+  [tarvomin]="long_result = tarvomin(@interrupt_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6);"
+  [tarvomin_output]="long_result = tarvomin(@(x) x(1), $box, 'RefinementCycles', 1, 'SubdomainCycles', 1e6, 'OutputFcn', @interrupt_output);"
+)
+for kind in $kinds; do
+  [ -n "${long_call[$kind]:-}" ] || { echo "interrupt test: unknown kind of search '$kind'" >&2; exit 2; }
+done
 rss="str2double(regexp(fileread('/proc/self/status'), 'VmRSS:\\s*(\\d+)', 'tokens', 'once'){1})"
+results="printf('%.17g %s%d\n', c, sprintf('%.17g ', x), e);"
 cat >&3 <<EOF
 PS1(''); PS2(''); cd('$work');
 addpath('$mex_dir'); addpath('$work');
 global tarvomex_interrupt_armed; tarvomex_interrupt_armed = false;
 if ~strcmp(which('objective1'), '$work/objective1.m'), printf('WRONG objective1 %s\n', which('objective1')); end
-[c, x, e] = tarvomex($small); printf('REFERENCE %.17g %s%d\n', c, sprintf('%.17g ', x), e);
+[c, x, e] = tarvomex($small); printf('REFERENCE '); $results
+[x, c, ~, o] = tarvomin($small_tarvomin); e = o.funcCount; printf('TARVOMIN_REFERENCE '); $results
 EOF
-wait_for "REFERENCE "
+wait_for "TARVOMIN_REFERENCE "
 
+rounds=()
 for cycle in $(seq 1 "$cycles"); do
-  rm -f "$work/started"
-  echo "clear long_cost; tarvomex_interrupt_armed = true; long_cost = tarvomex($long);" >&3
-  waited=0
-  until [ -e "$work/started" ]; do
-    kill -0 "$octave_pid" 2>/dev/null || fail "Octave ended before the long search started"
-    sleep 0.1
-    waited=$((waited + 1))
-    [ "$waited" -le 600 ] || fail "the long search did not start within 60 s"
-  done
-  sleep 0.5
-  kill -INT "$octave_pid"
-  cat >&3 <<EOF
-printf('SURVIVED %d %d\n', $cycle, exist('long_cost', 'var'));
-[c, x, e] = tarvomex($small); printf('AFTER %d %.17g %s%d\n', $cycle, c, sprintf('%.17g ', x), e);
-printf('RSS %d %d\n', $cycle, $rss);
+  for kind in $kinds; do
+    round="$kind-$cycle"
+    rounds+=("$round")
+    rm -f "$work/started"
+    echo "clear long_result; tarvomex_interrupt_armed = true; ${long_call[$kind]}" >&3
+    waited=0
+    until [ -e "$work/started" ]; do
+      kill -0 "$octave_pid" 2>/dev/null || fail "Octave ended before the long search $round started"
+      sleep 0.1
+      waited=$((waited + 1))
+      [ "$waited" -le 600 ] || fail "the long search $round did not start within 60 s"
+    done
+    sleep 0.5
+    kill -INT "$octave_pid"
+    cat >&3 <<EOF
+printf('SURVIVED $round %d\n', exist('long_result', 'var'));
+[c, x, e] = tarvomex($small); printf('AFTER $round '); $results
+[x, c, ~, o] = tarvomin($small_tarvomin); e = o.funcCount; printf('TARVOMIN_AFTER $round '); $results
+printf('RSS $round %d\n', $rss);
 EOF
-  wait_for "RSS $cycle "
+    wait_for "RSS $round "
+  done
 done
 echo "exit(0)" >&3
 exec 3>&-
@@ -105,23 +146,37 @@ status=0
 wait "$octave_pid" || status=$?
 octave_pid=""
 
+# The value printed after a label at the start of a line (the first line
+# carries the only prompt).
+value_of() {
+  sed -n "s/^\(octave:[0-9]*> \)*$1 //p" "$work/out" | head -1
+}
+
 grep -q "WRONG objective1" "$work/out" && fail "the test's objective1 is not the one called"
-reference="$(sed -n 's/.*REFERENCE //p' "$work/out")"
-for cycle in $(seq 1 "$cycles"); do
-  survived="$(sed -n "s/.*SURVIVED $cycle //p" "$work/out")"
-  [ "$survived" = "0" ] || fail "cycle $cycle: the interrupted call assigned its result (exist = '$survived')"
-  after="$(sed -n "s/.*AFTER $cycle //p" "$work/out")"
-  [ "$after" = "$reference" ] || fail "cycle $cycle: after the interrupt the call gave '$after', before it '$reference'"
+reference="$(value_of REFERENCE)"
+[ -n "$reference" ] || fail "no reference result"
+[ "$(value_of TARVOMIN_REFERENCE)" = "$reference" ] ||
+  fail "tarvomin gave '$(value_of TARVOMIN_REFERENCE)' for tarvomex's search '$reference'"
+for round in "${rounds[@]}"; do
+  survived="$(value_of "SURVIVED $round")"
+  [ "$survived" = "0" ] || fail "$round: the interrupted call assigned its result (exist = '$survived')"
+  for entry in AFTER TARVOMIN_AFTER; do
+    after="$(value_of "$entry $round")"
+    [ "$after" = "$reference" ] ||
+      fail "$round: after the interrupt ($entry) the call gave '$after', before it '$reference'"
+  done
 done
 [ "$status" -eq 0 ] || fail "Octave exited with status $status"
 
 # A search left allocated would add its whole working set at every interrupt;
-# the first cycle may grow the process, the later ones must not by much.
-first="$(sed -n 's/.*RSS 1 //p' "$work/out")"
-last="$(sed -n "s/.*RSS $cycles //p" "$work/out")"
+# the first round may grow the process, the later ones must not by much.
+count=${#rounds[@]}
+per_round=$((count / cycles))
+first="$(value_of "RSS ${rounds[per_round - 1]}")"
+last="$(value_of "RSS ${rounds[count - 1]}")"
 allowed=$((variables * 200 / 1024))   # kB: a third of one search's memory
 growth=$((last - first))
 [ -n "${OCTAVE_WRAPPER:-}" ] || [ "$cycles" -lt 2 ] || [ "$growth" -lt "$allowed" ] ||
-  fail "the session grew by $growth kB over $((cycles - 1)) interrupted searches (allowed $allowed kB)"
-echo "interrupt test: $cycles interrupted searches, each followed by the reference result;" \
-  "resident size after each: $(sed -n 's/.*RSS [0-9]* //p' "$work/out" | tr '\n' ' ')kB"
+  fail "the session grew by $growth kB over $((count - per_round)) interrupted searches (allowed $allowed kB)"
+echo "interrupt test: $count interrupted searches ($kinds), each followed by the reference result" \
+  "from tarvomex and tarvomin; resident size after each: $(sed -n 's/^RSS [^ ]* //p' "$work/out" | tr '\n' ' ')kB"

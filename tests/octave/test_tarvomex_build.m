@@ -1,7 +1,7 @@
 function test_tarvomex_build()
 % build_tarvomex.m, run from Octave, must give a working MEX with its help
-% file beside it, and that MEX must give bit-identical results to the one
-% the CMake build made.
+% file beside it, and tarvomin.m with its private MEX, and both must give
+% bit-identical results to those the CMake build made.
 tarvomex_test_setup();
 cmake_folder = fileparts(which('tarvomex'));
 assert(exist('build_tarvomex', 'file') == 2, 'build_tarvomex.m is not on the path');
@@ -11,12 +11,17 @@ calls = {
   {[-5 -5 -5 -5 -5], [5 5 5 5 5], ones(1, 5) * 1e-6, 40, 30, -9, 1e-3}
 };
 expected = tarvomex_test_results_of(calls);
+assert(strcmp(which('tarvomin'), fullfile(cmake_folder, 'tarvomin.m')), ...
+  'tarvomin resolves to %s, not to the CMake build''s', which('tarvomin'));
+expected_searches = tarvomin_test_searches();
 folder = tempname();
 cleanup = onCleanup(@() discard(folder, cmake_folder));
 tarvomex_test_run('build_tarvomex', {
   'build_tarvomex builds into a new folder', @() build_into(folder)
   'the built MEX is the one called, with its help', @() use_build(folder, cmake_folder)
   'the built MEX repeats the CMake build bit for bit', @() same_results(calls, expected)
+  'the built tarvomin repeats the CMake build''s bit for bit', ...
+    @() same_searches(expected_searches)
 });
 end
 
@@ -25,15 +30,30 @@ mex_file = build_tarvomex(folder);
 assert(strcmp(mex_file, fullfile(folder, 'tarvomex.mex')), 'build_tarvomex returned %s', mex_file);
 assert(exist(mex_file, 'file') ~= 0, 'no %s after the build', mex_file);
 assert(exist(fullfile(folder, 'tarvomex.m'), 'file') == 2, 'no help file beside %s', mex_file);
+assert(exist(fullfile(folder, 'tarvomin.m'), 'file') == 2, 'no tarvomin.m beside %s', mex_file);
+assert(exist(fullfile(folder, 'private', ['tarvomin_mex.' mexext()]), 'file') ~= 0, ...
+  'no private/tarvomin_mex.%s in %s', mexext(), folder);
 end
 
 function use_build(folder, cmake_folder)
 rmpath(cmake_folder);
 addpath(folder);
-clear('tarvomex');
+clear('tarvomex', 'tarvomin', 'tarvomin_mex');
 assert(strcmp(which('tarvomex'), fullfile(folder, 'tarvomex.mex')), 'tarvomex resolves to %s', ...
   which('tarvomex'));
 assert(~isempty(strfind(evalc('help tarvomex'), 'objective1')), 'help tarvomex shows no help text');
+% With the CMake build off the path, tarvomin.m can only find the private
+% MEX beside itself.
+assert(strcmp(which('tarvomin'), fullfile(folder, 'tarvomin.m')), 'tarvomin resolves to %s', ...
+  which('tarvomin'));
+assert(~isempty(strfind(evalc('help tarvomin'), 'OutputFcn')), 'help tarvomin shows no help text');
+end
+
+function same_searches(expected)
+tarvomin_test_compare_searches(tarvomin_test_searches(), expected, 'build_tarvomex''s tarvomin');
+tarvomex_test_expect_error(@() tarvomin(@sum, [1 2], [3 4], 'Seed', 0.5), 'tarvomin:badSeed', 'Seed');
+tarvomex_test_expect_error(@() tarvomin(@(x) 'a', [1 2], [3 4]), 'tarvomin:badObjectiveResult', ...
+  '^tarvomin: fun returned');
 end
 
 function same_results(calls, expected)
@@ -48,7 +68,7 @@ tarvomex_test_expect_error(@() tarvomex([1 2], [3 4], 'ab', 1, 1, 1, 0), 'tarvom
 end
 
 function discard(folder, cmake_folder)
-clear('tarvomex');
+clear('tarvomex', 'tarvomin', 'tarvomin_mex');
 if any(strcmp(strsplit(path(), pathsep()), folder))
   rmpath(folder);
 end

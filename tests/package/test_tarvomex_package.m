@@ -1,8 +1,8 @@
 function test_tarvomex_package(tarball, prefix, root, version, mex_dir)
 % The Octave package built by scripts/package.sh must hold the project's
 % own sources and files, install with pkg install into a prefix of its own,
-% load with pkg load, and give the same results as the MEX of the CMake
-% build; pkg unload and pkg uninstall must take it away again.
+% load with pkg load, and give the same results as tarvomex and tarvomin of
+% the CMake build; pkg unload and pkg uninstall must take it away again.
 %   tarball  the package made by scripts/package.sh
 %   prefix   an empty folder for the installation and the package lists
 %   root     the project root, to compare the package's files with
@@ -24,10 +24,11 @@ tarvomex_test_run('tarvomex package', {
   'the package holds the project''s files in Octave''s layout', @() contents(tarball, root, version)
   'the same sources give the same package, byte for byte', @() reproducible(tarball, root)
   'pkg install puts it into the prefix, and nothing else', @() install(tarball, prefix, version)
-  'pkg load puts the MEX and its help on the path, not the examples', @() load_package(prefix)
+  'pkg load puts tarvomex, tarvomin and their help on the path, not the examples', @() load_package(prefix)
   'the installed MEX searches and rejects bad input', @() search(calls)
+  'the installed tarvomin searches and rejects bad input', @() search_tarvomin()
   'an installed example runs from its folder', @() installed_example(prefix)
-  'the installed MEX repeats the CMake build bit for bit', @() same_as_build(calls, mex_dir)
+  'the installed MEX and tarvomin repeat the CMake build bit for bit', @() same_as_build(calls, mex_dir)
   'pkg unload and pkg uninstall take it away', @() remove(prefix, mex_dir)
 });
 end
@@ -40,13 +41,23 @@ cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
 files = untar(tarball, folder);
 top = fullfile(folder, sprintf('tarvomex-%s', version));
 for required = {'DESCRIPTION', 'INDEX', 'COPYING', 'src/Makefile', 'inst/tarvomex.m', ...
-                'inst/examples/demo.m', 'inst/examples/objective1.m', ...
-                'inst/examples/multistart/example_multistart.m', ...
-                'inst/examples/multistart/multistart_job.sh', ...
-                'inst/examples/scales/example_scales.m', 'inst/examples/penalty/example_penalty.m', ...
-                'inst/examples/landscape/example_landscape.m', 'doc/README.md'}
+                'inst/tarvomin.m', 'doc/README.md'}
   assert(is_file(fullfile(top, required{1})), 'the package has no %s', required{1});
 end
+% Every example of the project, as it is there, whatever the examples are
+% called.
+examples = example_files(fullfile(root, 'examples'));
+assert(numel(examples) >= 5 && any(strcmp(examples, 'README.md')), ...
+  'the project''s examples folder holds only %s', strjoin(examples, ' '));
+for i = 1:numel(examples)
+  packaged = fullfile(top, 'inst', 'examples', examples{i});
+  assert(is_file(packaged), 'the package has no inst/examples/%s', examples{i});
+  assert(strcmp(fileread(packaged), fileread(fullfile(root, 'examples', examples{i}))), ...
+    'inst/examples/%s differs from the project''s', examples{i});
+end
+assert(isequal(sort(example_files(fullfile(top, 'inst', 'examples'))), sort(examples)), ...
+  'inst/examples holds %s, the project %s', strjoin(example_files(fullfile(top, 'inst', 'examples')), ' '), ...
+  strjoin(examples, ' '));
 assert(isempty(regexp(strjoin(files, ' '), 'standin', 'once')), ...
   'the package carries the stand-in host of the unit tests');
 assert(isempty(regexp(strjoin(files, ' '), '\.(o|mex|oct)\>', 'once')), ...
@@ -63,8 +74,10 @@ for area = {'engine', 'gateway'}
       'src/%s/%s differs from the project''s', area{1}, sources(i).name);
   end
 end
-assert(strcmp(fileread(fullfile(top, 'inst', 'tarvomex.m')), ...
-  fileread(fullfile(root, 'gateway', 'tarvomex.m'))), 'inst/tarvomex.m is not gateway/tarvomex.m');
+for file = {'tarvomex.m', 'tarvomin.m'}
+  assert(strcmp(fileread(fullfile(top, 'inst', file{1})), fileread(fullfile(root, 'gateway', file{1}))), ...
+    'inst/%s is not gateway/%s', file{1}, file{1});
+end
 description = fileread(fullfile(top, 'DESCRIPTION'));
 for field = {'Name: tarvomex', ['Version: ' version], 'Date: ', 'Title: ', 'Author: ', ...
              'Maintainer: ', 'Description: ', 'License: '}
@@ -100,8 +113,8 @@ assert(strcmp(installed{1}.version, version), 'pkg list shows version %s', insta
 folder = installed{1}.dir;
 assert(strncmp(folder, fullfile(prefix, 'packages'), numel(fullfile(prefix, 'packages'))), ...
   'the package went to %s, outside the prefix', folder);
-for file = {'tarvomex.mex', 'tarvomex.m', 'packinfo/DESCRIPTION', 'packinfo/COPYING', ...
-            'examples/penalty/example_penalty.m'}
+for file = {'tarvomex.mex', 'tarvomex.m', 'tarvomin.m', 'private/tarvomin_mex.mex', ...
+            'packinfo/DESCRIPTION', 'packinfo/COPYING', 'examples/README.md'}
   assert(is_file(fullfile(folder, file{1})), 'the installed package has no %s', file{1});
 end
 assert(is_file(fullfile(prefix, 'local_packages')), 'pkg wrote no package list');
@@ -120,6 +133,12 @@ assert(exist('tarvomex') == 3, 'tarvomex is not a MEX function');
 text = evalc('help tarvomex');
 assert(~isempty(strfind(text, 'TARVOMEX  Minimise the function objective1 over a box of bounds.')), ...
   'help tarvomex shows:\n%s', text);
+assert(strcmp(which('tarvomin'), fullfile(folder, 'tarvomin.m')), 'tarvomin resolves to "%s"', ...
+  which('tarvomin'));
+text = evalc('help tarvomin');
+for part = {'TARVOMIN ', 'tarvomin(fun, lb, ub', 'MaxFunctionEvaluations', 'OutputFcn', 'exitflag'}
+  assert(~isempty(strfind(text, part{1})), 'help tarvomin lacks "%s"; it shows:\n%s', part{1}, text);
+end
 % The examples' objective1 files must not land on the user's path.
 assert(isempty(strfind(which('objective1'), folder)), 'objective1 resolves into the package: %s', ...
   which('objective1'));
@@ -143,14 +162,33 @@ tarvomex_test_expect_error(@() tarvomex([1 2], [3 4], 'ab', 1, 1, 1, 0), ...
 tarvomex_test_expect_error(@() tarvomex(1, 2, 3), 'tarvomex:inputCount', 'Seven inputs required');
 end
 
+function search_tarvomin()
+lb = [-2 -1 0; -1 -1 -1];
+ub = [3 2 4; 1 1 1];
+[x, fval, exitflag, output] = tarvomin(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 3000, ...
+  'ObjectiveLimit', 0.5 + 1e-2, 'Display', 'off');
+assert(isequal(size(x), [2 3]) && all(x(:) >= lb(:) & x(:) <= ub(:)), ...
+  'the point %s lies outside the box or is not 2-by-3', mat2str(x));
+assert(exitflag == 1 && fval <= 0.5 + 1e-2 && output.funcCount < 3000, ...
+  'exit flag %d, cost %g after %d evaluations for a target 1e-2 above the minimum', exitflag, fval, ...
+  output.funcCount);
+tarvomex_test_expect_error(@() tarvomin(@tarvomex_test_sphere, [1 2], [3 4], 'NoSuchOption', 1), ...
+  'tarvomin:unknownOption', 'NoSuchOption');
+tarvomex_test_expect_error(@() tarvomin(@(x) [], [1 2], [3 4], 'Display', 'off'), ...
+  'tarvomin:badObjectiveResult', '^tarvomin: fun returned');
+end
+
 function installed_example(prefix)
 installed = pkg('list');
-example_folder = fullfile(installed{1}.dir, 'examples', 'penalty');
+% The example may sit in examples/ or in a folder of its own below it.
+found = [dir(fullfile(installed{1}.dir, 'examples', 'example_penalty.m')); ...
+         dir(fullfile(installed{1}.dir, 'examples', '*', 'example_penalty.m'))];
+assert(numel(found) == 1, 'the installed examples hold %d example_penalty.m', numel(found));
 back = pwd();
-% The example brings its own objective1; the fixture's must be found again
-% afterwards.
+% The example may bring its own objective1; the fixture's must be found
+% again afterwards.
 cleanup = onCleanup(@() leave_example(back));
-run(fullfile(example_folder, 'example_penalty.m'));
+run(fullfile(found(1).folder, 'example_penalty.m'));
 k = find(strcmp(runs(:, 1), 'linear') & [runs{:, 2}]' == 10);
 assert(numel(k) == 1 && max(abs(points(k, :) - [1 1])) < 1e-4, ...
   'the example''s penalised search ended at %s, not at (1, 1)', mat2str(points(k, :)));
@@ -160,12 +198,16 @@ end
 function same_as_build(calls, mex_dir)
 installed = tarvomex_test_results_of(calls);
 installed_mex = which('tarvomex');
+installed_searches = tarvomin_test_searches();
 pkg('unload', 'tarvomex');
 addpath(mex_dir);
-clear('tarvomex');
+clear('tarvomex', 'tarvomin', 'tarvomin_mex');
 cleanup = onCleanup(@() restore_package(mex_dir));
 assert(strcmp(which('tarvomex'), fullfile(mex_dir, 'tarvomex.mex')), ...
   'the CMake build''s MEX is not the one called: %s', which('tarvomex'));
+assert(strcmp(which('tarvomin'), fullfile(mex_dir, 'tarvomin.m')), ...
+  'the CMake build''s tarvomin is not the one called: %s', which('tarvomin'));
+tarvomin_test_compare_searches(installed_searches, tarvomin_test_searches(), 'the installed package');
 built = tarvomex_test_results_of(calls);
 for i = 1:numel(calls)
   assert(isequal(installed{i}, built{i}), ['call %d: the installed %s gave cost %.17g point %s ' ...
@@ -179,11 +221,12 @@ function remove(prefix, mex_dir)
 installed = pkg('list');
 folder = installed{1}.dir;
 pkg('unload', 'tarvomex');
-clear('tarvomex');
+clear('tarvomex', 'tarvomin', 'tarvomin_mex');
 if any(strcmp(strsplit(path(), pathsep()), mex_dir))
   rmpath(mex_dir);
 end
 assert(exist('tarvomex') == 0, 'tarvomex is still found after pkg unload: %s', which('tarvomex'));
+assert(exist('tarvomin') == 0, 'tarvomin is still found after pkg unload: %s', which('tarvomin'));
 pkg('uninstall', '-local', 'tarvomex');
 assert(isempty(pkg('list')), 'pkg list still shows a package after pkg uninstall');
 assert(~exist(folder, 'dir'), 'pkg uninstall left %s', folder);
@@ -196,8 +239,22 @@ end
 
 function restore_package(mex_dir)
 rmpath(mex_dir);
-clear('tarvomex');
+clear('tarvomex', 'tarvomin', 'tarvomin_mex');
 pkg('load', 'tarvomex');
+end
+
+function files = example_files(folder)
+% The example files as scripts/package.sh takes them: README.md, the .m
+% files and the .m and .sh files one folder down; names relative to folder.
+files = {};
+patterns = {'README.md', '*.m', fullfile('*', '*.m'), fullfile('*', '*.sh')};
+for i = 1:numel(patterns)
+  listing = dir(fullfile(folder, patterns{i}));
+  for j = 1:numel(listing)
+    files{end + 1} = strrep(fullfile(listing(j).folder, listing(j).name), [folder filesep], ''); %#ok<AGROW>
+  end
+end
+files = unique(files);
 end
 
 function yes = is_file(name)

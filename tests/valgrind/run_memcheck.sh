@@ -3,8 +3,9 @@
 #   run_memcheck.sh standin BUILD_DIR   the stand-in gateway and robustness test
 #                                       executables of a (non-sanitizer) build
 #   run_memcheck.sh octave BUILD_DIR    one octave-cli session running the Octave
-#                                       tests against BUILD_DIR/octave/tarvomex.mex,
-#                                       then the Ctrl-C test under memcheck
+#                                       tests of tarvomex and tarvomin against
+#                                       BUILD_DIR/octave, then the Ctrl-C test
+#                                       under memcheck
 # Any memory error, or any definitely or indirectly lost block, fails the run.
 # In the Octave session the host's own reports (start-up allocations it never
 # frees, and its own uninitialised reads) are suppressed by octave.supp, which
@@ -61,13 +62,19 @@ standin)
 octave)
   mex_dir="$build/octave"
   [ -f "$mex_dir/tarvomex.mex" ] || { echo "no $mex_dir/tarvomex.mex" >&2; exit 1; }
+  [ -f "$mex_dir/private/tarvomin_mex.mex" ] || { echo "no $mex_dir/private/tarvomin_mex.mex" >&2; exit 1; }
   tests="$root/tests/octave"
   # One session, the tests that exercise calls, refusals and failures of
-  # objective1; each raises an error when a case fails.
-  session="addpath('$mex_dir'); addpath('$tests');"
-  for suite in calls errors objective bad_input_matrix; do
-    session+=" test_tarvomex_$suite;"
+  # objective1, and tarvomin's calls, progress calls and failures (its
+  # option tests add only m-code and long default searches). Each raises an
+  # error when a case fails; the session runs the others all the same, so
+  # that memcheck sees them, and fails at the end.
+  session="addpath('$mex_dir'); addpath('$tests'); failed = {};"
+  for suite in tarvomex_calls tarvomex_errors tarvomex_objective tarvomex_bad_input_matrix \
+               tarvomin_bad_input_matrix tarvomin_progress tarvomin_calls; do
+    session+=" try, test_$suite; catch, failed{end + 1} = '$suite'; end;"
   done
+  session+=" if ~isempty(failed), error('failed: %s', strjoin(failed, ', ')); end"
   status=0
   check octave_session --suppressions="$here/octave.supp" \
     octave-cli --no-gui --norc --quiet --no-history --eval "$session" || status=1

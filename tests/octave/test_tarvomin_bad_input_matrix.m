@@ -1,0 +1,478 @@
+function test_tarvomin_bad_input_matrix()
+% Every way a tarvomin call can be refused or fail, one row each, checked by
+% its error identifier and followed in the same session by a correct call
+% that must give the reference result. The identifiers come from tarvomin.m
+% and the gateway's table, so a new one cannot be added without a row here.
+tarvomin_test_setup();
+rejected = rejected_calls();
+failing = failing_calls();
+direct = direct_calls();
+tarvomex_test_run('tarvomin bad-input matrix', {
+  'each rejected call, before fun runs, then a correct call', @() run_rejected(rejected)
+  'each failing fun or output function, then a correct call', @() run_failing(failing)
+  'tarvomin_mex called directly refuses bad inputs', @() run_direct(direct)
+  'a tarvomex search inside fun leaves the outer search as it was', @nested_tarvomex
+  'every identifier has a row', @() every_identifier_covered([rejected(:, 1); failing(:, 2); direct(:, 1)])
+});
+end
+
+function call = with(varargin)
+% A valid call, whose fun records its points, with options added; a later
+% option replaces an earlier one of the same name.
+call = @() tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -1 -1], [1 1 1], ...
+  'RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off', varargin{:});
+end
+
+function call = bounds(lb, ub)
+call = @() tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, 'MaxFunEvals', 30, 'Display', 'off');
+end
+
+function call = fun_is(fun)
+call = @() tarvomin(fun, [-1 -1 -1], [1 1 1], 'MaxFunEvals', 30, 'Display', 'off');
+end
+
+function rows = rejected_calls()
+% Rows of {identifier, message pattern, call}. The pattern names the input
+% or the option at fault.
+f = @(x) tarvomin_test_log('fun', x);
+lb = [-1 -1 -1];
+ub = [1 1 1];
+rows = {
+  'tarvomin:inputCount',          'three inputs',        @() tarvomin()
+  'tarvomin:inputCount',          'three inputs',        @() tarvomin(f)
+  'tarvomin:inputCount',          'three inputs',        @() tarvomin(f, lb)
+  'tarvomin:badFun',              'fun must be',         fun_is(42)
+  'tarvomin:badFun',              'fun must be',         fun_is({f})
+  'tarvomin:badFun',              'fun must be',         fun_is(['ab'; 'cd'])
+  'tarvomin:badFun',              'fun must be',         fun_is(struct('f', f))
+  'tarvomin:badFun',              'fun ''''',            fun_is('')
+  'tarvomin:badFun',              'tarvomin_no_such_fn', fun_is('tarvomin_no_such_fn')
+  'tarvomin:badFun',              'tarvomex_test_sphere.m', fun_is('tarvomex_test_sphere.m')
+  'tarvomin:badBounds',           '^tarvomin: lb .*single',  bounds(single(lb), ub)
+  'tarvomin:badBounds',           '^tarvomin: ub ',      bounds(lb, ub + 1i)
+  'tarvomin:badBounds',           '^tarvomin: lb ',      bounds(sparse(lb), ub)
+  'tarvomin:badBounds',           '^tarvomin: lb ',      bounds(int32(lb), ub)
+  'tarvomin:badBounds',           '^tarvomin: lb ',      bounds(true(1, 3), ub)
+  'tarvomin:badBounds',           '^tarvomin: lb ',      bounds('abc', ub)
+  'tarvomin:badBounds',           'lb must not be empty', bounds([], [])
+  'tarvomin:badBounds',           'lb must not be empty', bounds(zeros(0, 3), ub)
+  'tarvomin:badBounds',           'lb must be finite.*element 2', bounds([-1 NaN -1], ub)
+  'tarvomin:badBounds',           'ub must be finite.*element 3', bounds(lb, [1 1 Inf])
+  'tarvomin:badBounds',           'lb must be finite',   bounds([-Inf -1 -1], ub)
+  'tarvomin:badBounds',           'range .* element 3',  bounds([-1 -1 -realmax / 8], [1 1 realmax / 8])
+  'tarvomin:badBounds',           'range .* element 1',  bounds(-realmax, realmax)
+  'tarvomin:boundsMismatch',      '3 and 2',             bounds(lb, [1 1])
+  'tarvomin:boundsMismatch',      '1 and 3',             bounds(0, ub)
+  'tarvomin:boundsOrder',         'element 2',           bounds([0 2 0], [1 1 1])
+  'tarvomin:badOptions',          'struct or name-value', @() tarvomin(f, lb, ub, {'Seed', 1})
+  'tarvomin:badOptions',          'struct or name-value', @() tarvomin(f, lb, ub, 5)
+  'tarvomin:badOptions',          'struct or name-value', @() tarvomin(f, lb, ub, struct('Seed', {1, 2}))
+  'tarvomin:badOptions',          'option name 1',       @() tarvomin(f, lb, ub, 3, 4)
+  'tarvomin:badOptions',          'option name 2',       @() tarvomin(f, lb, ub, 'Seed', 1, {'Display'}, 'off')
+  'tarvomin:badOptions',          'option name 1',       @() tarvomin(f, lb, ub, ['ab'; 'cd'], 1)
+  'tarvomin:oddOptions',          '''Seed'' has no value', @() tarvomin(f, lb, ub, 'Seed')
+  'tarvomin:oddOptions',          'must come in pairs',  with('Seed', 1, 'Display')
+  'tarvomin:oddOptions',          '3 arguments',         @() tarvomin(f, lb, ub, struct('Seed', 1), 'Display', 'off')
+  'tarvomin:unknownOption',       '''NoSuchOption''',    with('NoSuchOption', 1)
+  'tarvomin:unknownOption',       '''TolX''',            @() tarvomin(f, lb, ub, setfield(optimset(optimset(), 'TolX', 1e-6), 'Display', 'off'))
+  'tarvomin:unknownOption',       '''MaxIter''',         with('MaxIter', 10)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 1)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunctionEvaluations', 0)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 2.5)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', -40)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', NaN)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', Inf)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 4 * flintmax)
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', [100 200])
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', '100')
+  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 100 + 1i)
+  'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', 0)
+  'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', 1.5)
+  'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', 2^31)
+  'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', {5})
+  'tarvomin:badSubdomainCycles',  'SubdomainCycles',     with('SubdomainCycles', 0)
+  'tarvomin:badSubdomainCycles',  'SubdomainCycles',     with('SubdomainCycles', -1)
+  'tarvomin:badSubdomainCycles',  'SubdomainCycles',     with('SubdomainCycles', 2^31)
+  'tarvomin:badSubdomainCycles',  'SubdomainCycles',     with('SubdomainCycles', [1 2])
+  'tarvomin:badResolution',       'positive.*value 1',   with('Resolution', 0)
+  'tarvomin:badResolution',       'positive.*value 2',   with('Resolution', [1e-3 -1e-3 1e-3])
+  'tarvomin:badResolution',       'positive.*value 3',   with('Resolution', [1e-3 1e-3 NaN])
+  'tarvomin:badResolution',       'positive.*value 1',   with('Resolution', Inf)
+  'tarvomin:badResolution',       '3 real values',       with('Resolution', [1e-3 1e-3])
+  'tarvomin:badResolution',       '3 real values',       with('Resolution', 'a')
+  'tarvomin:badResolution',       '3 real values',       with('Resolution', 1e-3 * (1 + 1i))
+  'tarvomin:badResolution',       '3 real values',       with('Resolution', sparse(1e-3))
+  'tarvomin:badSeed',             'Seed',                with('Seed', 2^31)
+  'tarvomin:badSeed',             'Seed',                with('Seed', -2^31 - 1)
+  'tarvomin:badSeed',             'Seed',                with('Seed', 1.5)
+  'tarvomin:badSeed',             'Seed',                with('Seed', NaN)
+  'tarvomin:badSeed',             'Seed',                with('Seed', 'a')
+  'tarvomin:badSeed',             'Seed',                with('Seed', [1 2])
+  'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', NaN)
+  'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', 'low')
+  'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', [0 1])
+  'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', 1i)
+  'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', {0})
+  'tarvomin:badDisplay',          'Display',             with('Display', 'loud')
+  'tarvomin:badDisplay',          'Display',             with('Display', 1)
+  'tarvomin:badDisplay',          'Display',             with('Display', {'iter'})
+  'tarvomin:badOutputFcn',        'OutputFcn',           with('OutputFcn', 1)
+  'tarvomin:badOutputFcn',        'OutputFcn',           with('OutputFcn', 'tarvomex_test_sphere')
+  'tarvomin:badOutputFcn',        'OutputFcn',           with('OutputFcn', {@(x, v, s) false, 1})
+  'tarvomin:badOutputFcn',        'OutputFcn',           with('OutputFcn', struct('f', 1))
+  'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', 0)
+  'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', -1)
+  'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', NaN)
+  'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', '10')
+  'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', [1 2])
+};
+end
+
+function run_rejected(rows)
+each_row(rows, @check_rejected);
+end
+
+function check_rejected(i, identifier, pattern, call)
+what = sprintf('row %d (%s, /%s/)', i, identifier, pattern);
+tarvomin_test_log('start', @tarvomex_test_sphere);
+tarvomin_test_expect_failure(what, call, identifier, pattern);
+calls = numel(tarvomin_test_log().fun);
+assert(calls == 0, '%s: fun ran %d times before the refusal', what, calls);
+end
+
+function each_row(rows, check)
+% Checks every row, also after one has failed, and fails with all of them.
+failures = {};
+for i = 1:size(rows, 1)
+  try
+    check(i, rows{i, :});
+  catch failure
+    failures{end + 1} = failure.message; %#ok<AGROW>
+  end
+end
+if ~isempty(failures)
+  error('%d of %d rows failed:\n%s', numel(failures), size(rows, 1), strjoin(failures, "\n"));
+end
+end
+
+function f = fail_at(x, call, varargin)
+% The sphere, until fun's call number `call`, which raises error(varargin{:}).
+if numel(tarvomin_test_log().fun) >= call
+  error(varargin{:});
+end
+f = tarvomex_test_sphere(x);
+end
+
+function f = bad_at(x, call, value)
+% The sphere, until fun's call number `call`, which returns value.
+f = tarvomex_test_sphere(x);
+if numel(tarvomin_test_log().fun) >= call
+  f = value;
+end
+end
+
+function varargout = no_value(varargin)
+% Returns nothing, whatever number of results is asked for.
+end
+
+function no_outputs(x) %#ok<INUSD>
+end
+
+function f = nested_tarvomin(x)
+f = tarvomin(@tarvomex_test_sphere, x, x + 1, 'MaxFunEvals', 10, 'Display', 'off');
+end
+
+function stop = nested_in_output_function(x, values, state) %#ok<INUSL>
+stop = false;
+if strcmp(state, 'iter')
+  nested_tarvomin(zeros(1, 3));
+end
+end
+
+function stop = fail_in_state(x, values, state, failing_state, varargin) %#ok<INUSL>
+if strcmp(state, failing_state) && (~strcmp(state, 'iter') || values.iteration == 2)
+  error(varargin{:});
+end
+stop = false;
+end
+
+function stop = answer_in_state(x, values, state, answering_state, answer) %#ok<INUSL>
+stop = false;
+if strcmp(state, answering_state)
+  stop = answer;
+end
+end
+
+function options = out(state, varargin)
+% An output function that raises error(varargin{:}) in the given state.
+options = {'OutputFcn', @(x, v, s) fail_in_state(x, v, s, state, varargin{:})};
+end
+
+function options = answer(state, value)
+% An output function that returns value in the given state.
+options = {'OutputFcn', @(x, v, s) answer_in_state(x, v, s, state, value)};
+end
+
+function rows = failing_calls()
+% Rows of {what, identifier, message pattern, cost, options, evaluations
+% before the failure}. fun records its points and returns cost(x); a cost
+% of 'direct' makes the options' first value fun itself, whose error must
+% reach the caller exactly as fun raises it when called directly. The
+% identifier '' means none; '*' leaves it unchecked. Each search has 3
+% cycles of 10 evaluations.
+rows = {
+  'fun errors with its own identifier', 'my:own:id', '^failed at call 3$', ...
+    @(x) fail_at(x, 3, 'my:own:id', 'failed at call %d', 3), {}, 3
+  'fun errors without identifier', '', '^no identifier given$', ...
+    @(x) fail_at(x, 1, 'no identifier given'), {}, 1
+  'fun errors in the last evaluation', 'last:one', '^the last$', ...
+    @(x) fail_at(x, 30, 'last:one', 'the last'), {}, 30
+  'fun is a handle to no function', '*', 'tarvomin_no_such_fn', 'direct', {@tarvomin_no_such_fn}, []
+  'fun takes no input', '*', 'called with too many inputs', 'direct', {@() 1}, []
+  'fun has no output', '*', 'too many outputs', 'direct', {@no_outputs}, []
+  'fun returns nothing', 'tarvomin:objectiveNoResult', '^tarvomin: fun returned no value$', ...
+    'direct', {@no_value}, []
+  'fun returns []', 'tarvomin:badObjectiveResult', 'empty double', @(x) [], {}, 1
+  'fun returns a 0-by-3 array', 'tarvomin:badObjectiveResult', 'empty double', @(x) zeros(0, 3), {}, 1
+  'fun returns an empty int8', 'tarvomin:badObjectiveResult', 'empty int8', @(x) int8([]), {}, 1
+  'fun returns a row of two', 'tarvomin:badObjectiveResult', '1-by-2 double', @(x) [1 2], {}, 1
+  'fun returns the point', 'tarvomin:badObjectiveResult', '1-by-3 double', @(x) x, {}, 1
+  'fun returns a complex value', 'tarvomin:badObjectiveResult', 'complex', @(x) 1 + 2i, {}, 1
+  'fun returns a complex 0i', 'tarvomin:badObjectiveResult', 'complex', @(x) complex(1, 0), {}, 1
+  'fun returns text', 'tarvomin:badObjectiveResult', 'class char', @(x) 'abc', {}, 1
+  'fun returns a cell', 'tarvomin:badObjectiveResult', 'class cell', @(x) {tarvomex_test_sphere(x)}, {}, 1
+  'fun returns a struct', 'tarvomin:badObjectiveResult', 'class struct', @(x) struct('f', 1), {}, 1
+  'fun returns a logical', 'tarvomin:badObjectiveResult', 'class logical', @(x) true, {}, 1
+  'fun returns a handle', 'tarvomin:badObjectiveResult', 'class function_handle', @(x) @sin, {}, 1
+  'fun returns [] at call 12', 'tarvomin:badObjectiveResult', 'empty double', @(x) bad_at(x, 12, []), {}, 12
+  'fun starts tarvomin', 'tarvomin:nestedCall', '^tarvomin: cannot start a search', @nested_tarvomin, {}, 1
+  'an output function starts tarvomin', 'tarvomin:nestedCall', '^tarvomin: cannot start a search', ...
+    @tarvomex_test_sphere, {'OutputFcn', @nested_in_output_function}, 10
+  'an output function errors at init', 'out:init', '^at init$', @tarvomex_test_sphere, out('init', 'out:init', 'at init'), 0
+  'an output function errors at a cycle', 'out:iter', '^at cycle 2$', @tarvomex_test_sphere, ...
+    out('iter', 'out:iter', 'at cycle %d', 2), 20
+  'an output function errors at done', 'out:done', '^at done$', @tarvomex_test_sphere, out('done', 'out:done', 'at done'), 30
+  'an output function errors without identifier', '', '^plain$', @tarvomex_test_sphere, out('iter', 'plain'), 20
+  'a second output function errors', 'out:second', '^second$', @tarvomex_test_sphere, ...
+    {'OutputFcn', {@(x, v, s) false, @(x, v, s) fail_in_state(x, v, s, 'iter', 'out:second', 'second')}}, 20
+  'an output function returns a row at init', 'tarvomin:badOutputFcnResult', 'output function 1 .* 1-by-2 logical', ...
+    @tarvomex_test_sphere, answer('init', [true false]), 0
+  'an output function returns text at a cycle', 'tarvomin:badOutputFcnResult', 'output function 1 .* ''yes''', ...
+    @tarvomex_test_sphere, answer('iter', 'yes'), 10
+  'an output function returns a cell at done', 'tarvomin:badOutputFcnResult', 'a 1-by-1 cell', ...
+    @tarvomex_test_sphere, answer('done', {true}), 30
+  'an output function returns a complex value', 'tarvomin:badOutputFcnResult', 'must return true or false', ...
+    @tarvomex_test_sphere, answer('iter', 1i), 10
+  'the second output function returns []', 'tarvomin:badOutputFcnResult', 'output function 2 .* 0-by-0 double', ...
+    @tarvomex_test_sphere, {'OutputFcn', {@(x, v, s) false, @(x, v, s) answer_in_state(x, v, s, 'iter', [])}}, 10
+  'an output function returns nothing', '*', 'undefined', @tarvomex_test_sphere, {'OutputFcn', @no_value}, 0
+};
+end
+
+function run_failing(rows)
+each_row(rows, @check_failing);
+end
+
+function check_failing(i, what, identifier, pattern, cost, options, evaluations)
+what = sprintf('row %d (%s)', i, what);
+tarvomin_test_log('start', cost);
+bounds = {[-1 -1 -1], [1 1 1], 'RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off'};
+if ischar(cost)
+  fun = options{1};
+  options = {};
+  call = @() tarvomin(fun, bounds{:});
+else
+  call = @() tarvomin(@(x) tarvomin_test_log('fun', x), bounds{:}, options{:});
+end
+err = tarvomin_test_expect_failure(what, call, '', pattern);
+if ~strcmp(identifier, '*')
+  assert(strcmp(err.identifier, identifier), '%s: identifier "%s", expected "%s" (message "%s")', ...
+    what, err.identifier, identifier, err.message);
+end
+if ischar(cost)
+  % What fun raises by itself, with the same message and identifier.
+  try
+    value = fun(zeros(1, 3)); %#ok<NASGU>
+    own = [];
+  catch own
+  end
+  if ~isempty(own) && ~strncmp(identifier, 'tarvomin:', 9)
+    assert(strcmp(err.message, own.message) && strcmp(err.identifier, own.identifier), ...
+      '%s: the error reached the caller as [%s] "%s", fun raises [%s] "%s"', what, ...
+      err.identifier, err.message, own.identifier, own.message);
+  end
+else
+  calls = numel(tarvomin_test_log().fun);
+  assert(calls == evaluations, '%s: fun ran %d times, expected %d', what, calls, evaluations);
+end
+end
+
+function v = direct_inputs()
+% tarvomin_mex's inputs for the reference search, as tarvomin passes them.
+v = {@tarvomex_test_sphere, [-2 -1 0], [3 2 4], 1e-3 * ones(3, 1), 5, 3, 7, -Inf, Inf, [], false, false};
+end
+
+function rows = direct_calls()
+% Rows of {identifier, number of results, inputs}: tarvomin_mex reached
+% directly, with one thing wrong in a valid list of inputs.
+v = direct_inputs();
+with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
+p = 'tarvomin:privateInputs';
+rows = {
+  p, 1, {}
+  p, 1, v(1:11)
+  p, 1, [v, {1}]
+  p, 6, v
+  p, 1, with(1, 'tarvomex_test_sphere')
+  p, 1, with(1, {@tarvomex_test_sphere})
+  p, 1, with(1, [])
+  p, 1, with(2, [])
+  p, 1, with(2, single([-2 -1 0]))
+  p, 1, with(2, {-2, -1, 0})
+  p, 1, with(3, [3 2])
+  p, 1, with(3, [3 2 4] + 1i)
+  p, 1, with(4, sparse(1e-3 * ones(3, 1)))
+  p, 1, with(4, 1e-3)
+  p, 1, with(4, int32([1 1 1]))
+  p, 1, with(3, [3 2 -2])
+  p, 1, with(3, [3 2 Inf])
+  p, 1, with(2, [NaN -1 0])
+  p, 1, [{v{1}, [-2 -1 -realmax], [3 2 realmax]}, v(4:end)]
+  p, 1, with(5, 0)
+  p, 1, with(5, 2.5)
+  p, 1, with(5, 2^31)
+  p, 1, with(5, [5 5])
+  p, 1, with(6, NaN)
+  p, 1, with(6, -3)
+  p, 1, with(7, 2^31)
+  p, 1, with(7, -2^31 - 1)
+  p, 1, with(7, 0.5)
+  p, 1, with(7, 'a')
+  p, 1, with(8, [0 0])
+  p, 1, with(8, {0})
+  p, 1, with(9, 0)
+  p, 1, with(9, -Inf)
+  p, 1, with(9, NaN)
+  p, 1, with(10, 3)
+  p, 1, with(10, {@(varargin) false})
+  p, 1, with(10, 'tarvomex_test_sphere')
+  p, 1, with(11, [true true])
+  p, 1, with(11, {})
+  p, 1, with(12, 'ab')
+  p, 1, with(12, struct())
+};
+end
+
+function run_direct(rows)
+% Private functions are found only from their parent folder's functions:
+% a copy of the MEX in a folder of its own is a public function.
+global tarvomin_test_reference
+source = fullfile(fileparts(which('tarvomin')), 'private', ['tarvomin_mex.' mexext()]);
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() drop_copy(folder));
+[copied, message] = copyfile(source, folder);
+assert(copied, 'cannot copy %s to %s: %s', source, folder, message);
+addpath(folder);
+assert(exist('tarvomin_mex') == 3, 'the copy of tarvomin_mex is not found: %s', which('tarvomin_mex'));
+for i = 1:size(rows, 1)
+  [identifier, results, inputs] = rows{i, :};
+  what = sprintf('row %d (%d inputs, %d results)', i, numel(inputs), results);
+  err = tarvomin_test_expect_failure(what, @() call_direct(results, inputs), identifier, ...
+    '^tarvomin_mex: tarvomin_mex is tarvomin''s own: call tarvomin instead');
+  assert(~isempty(strfind(err.message, '(input')) || ~isempty(regexp(err.message, 'it (takes|gives)', 'once')), ...
+    '%s: the message names no input: %s', what, err.message);
+end
+% Valid inputs run the reference search, and progress handles that give
+% no usable answer, or fail, end cleanly.
+v = direct_inputs();
+[fval, x, funccount, iterations, reason] = tarvomin_mex(v{:});
+ref = tarvomin_test_reference;
+assert(isequal({fval, x, funccount, iterations, reason}, {ref.fval, ref.x, ref.output.funcCount, ...
+  ref.output.iterations, 0}), 'called directly: cost %.17g at %s, %d evaluations, %d cycles, reason %d', ...
+  fval, mat2str(x, 17), funccount, iterations, reason);
+for progress = {@no_value, @(varargin) {1}, @(varargin) 'yes', @(varargin) [1 1]}
+  v(10:12) = {progress{1}, true, true};
+  [fval, x] = tarvomin_mex(v{:});
+  assert(isequal({fval, x}, {ref.fval, ref.x}), 'progress %s changed the search', func2str(progress{1}));
+end
+for progress = {@(varargin) error('progress:id', 'progress failed'), @() false, @sin}
+  v(10:12) = {progress{1}, true, false};
+  tarvomin_test_expect_failure(sprintf('progress %s', func2str(progress{1})), ...
+    @() tarvomin_mex(v{:}), '', '');
+end
+end
+
+function call_direct(results, inputs)
+out = cell(1, results);
+[out{:}] = tarvomin_mex(inputs{:});
+end
+
+function drop_copy(folder)
+clear('tarvomin_mex');
+tarvomex_test_remove_folder(folder);
+end
+
+function f = cost_with_tarvomex(x)
+% The sphere, after a whole tarvomex search of its own; each inner result
+% is kept to compare with the same search run alone.
+global tarvomin_test_inner
+[c, p, e] = tarvomex([-1 -1], [1 1], [1e-3 1e-3], 2, 3, 11, -Inf);
+tarvomin_test_inner{end + 1} = {c, p, e};
+f = tarvomex_test_sphere(x);
+end
+
+function stop = output_with_tarvomex(x, values, state) %#ok<INUSD>
+cost_with_tarvomex(0);
+stop = false;
+end
+
+function nested_tarvomex()
+global tarvomin_test_inner
+tarvomin_test_log('start', @tarvomex_test_sphere);
+[c, p, e] = tarvomex([-1 -1], [1 1], [1e-3 1e-3], 2, 3, 11, -Inf);
+alone = {c, p, e};
+options = {[-2 -1 0], [3 2 4], 'RefinementCycles', 5, 'SubdomainCycles', 4, 'Seed', 3, 'Display', 'off'};
+[x, fval, exitflag, output] = tarvomin(@tarvomex_test_sphere, options{:});
+expected = {x, fval, exitflag, output};
+runs = {
+  'inside fun',                @cost_with_tarvomex, {}, 40
+  'inside an output function', @tarvomex_test_sphere, {'OutputFcn', @output_with_tarvomex}, 6
+};
+for i = 1:size(runs, 1)
+  [what, fun, extra, inner_runs] = runs{i, :};
+  tarvomin_test_inner = {};
+  [x, fval, exitflag, output] = tarvomin(fun, options{:}, extra{:});
+  assert(isequal({x, fval, exitflag, output}, expected), ...
+    '%s: cost %.17g at %s after %d evaluations; without the inner searches %.17g at %s after %d', ...
+    what, fval, mat2str(x, 17), output.funcCount, expected{2}, mat2str(expected{1}, 17), ...
+    expected{4}.funcCount);
+  assert(numel(tarvomin_test_inner) == inner_runs, '%s: %d inner searches ran, expected %d', what, ...
+    numel(tarvomin_test_inner), inner_runs);
+  differ = find(~cellfun(@(r) isequal(r, alone), tarvomin_test_inner), 1);
+  if ~isempty(differ)
+    error('%s: inner search %d gave cost %.17g, run alone %.17g', what, differ, ...
+      tarvomin_test_inner{differ}{1}, alone{1});
+  end
+end
+tarvomin_test_expect_recovery('the searches with inner tarvomex searches');
+end
+
+function every_identifier_covered(covered)
+% Two cannot arise in this host: the objectiveFailed and outputFcnFailed
+% wrappers are the MATLAB build's.
+unreachable = {'tarvomin:objectiveFailed', 'tarvomin:outputFcnFailed'};
+here = fileparts(mfilename('fullpath'));
+sources = {fullfile(here, '..', '..', 'gateway', 'error_ids.h'), ...
+           fullfile(here, '..', '..', 'gateway', 'tarvomin.m')};
+identifiers = {};
+for i = 1:numel(sources)
+  assert(exist(sources{i}, 'file') == 2, 'no %s', sources{i});
+  identifiers = [identifiers, regexp(fileread(sources{i}), 'tarvomin:[a-zA-Z]+', 'match')]; %#ok<AGROW>
+end
+identifiers = unique(identifiers);
+assert(numel(identifiers) >= 20, 'only %d identifiers read from %s', numel(identifiers), ...
+  strjoin(sources, ' and '));
+missing = setdiff(identifiers, [covered(:)', unreachable]);
+assert(isempty(missing), 'identifiers without a row: %s', strjoin(missing, ', '));
+end

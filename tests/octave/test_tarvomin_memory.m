@@ -1,0 +1,45 @@
+function test_tarvomin_memory()
+% A tarvomin call's peak memory must not grow with its number of
+% evaluations: each point handed to fun and each result it returns is
+% released once read, and so are the arrays of every progress call. A leak
+% of one small array per evaluation would add tens of megabytes here.
+tarvomin_test_setup();
+lb = zeros(1, 2);
+ub = ones(1, 2);
+fun = @(x) sum(x .^ 2);
+quiet = @(x, values, state) false;
+% Load the MEX and warm up with a thousand evaluations first.
+[~, ~, ~, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', 1000, 'OutputFcn', quiet, 'Display', 'off');
+assert_count(output, 1000);
+% Rows of {what, budget, options}: a million evaluations, and fifty
+% thousand cycles each with a call of the output function.
+runs = {
+  'a handle',                                1e6, {}
+  'a handle, an output function each cycle', 2e5, {'RefinementCycles', 2, 'OutputFcn', quiet}
+};
+for i = 1:size(runs, 1)
+  [what, budget, options] = runs{i, :};
+  peak_before = status_kilobytes('VmHWM');
+  [~, ~, ~, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', budget, 'Resolution', 1e-12, ...
+    'Display', 'off', options{:});
+  growth = status_kilobytes('VmHWM') - peak_before;
+  printf('%s: %d evaluations in %d cycles, peak resident memory grew by %d kB\n', what, ...
+    output.funcCount, output.iterations, growth);
+  assert_count(output, budget);
+  if growth > 5 * 1024
+    error('tarvomin_test:failed', '%s: peak memory grew by %d kB over %d evaluations', what, ...
+      growth, output.funcCount);
+  end
+end
+end
+
+function assert_count(output, evaluations)
+if output.funcCount ~= evaluations
+  error('tarvomin_test:failed', 'expected %d evaluations, got %d', evaluations, output.funcCount);
+end
+end
+
+function kilobytes = status_kilobytes(field)
+text = fileread('/proc/self/status');
+kilobytes = str2double(regexp(text, [field ':\s*(\d+)'], 'tokens', 'once'){1});
+end

@@ -1,0 +1,201 @@
+function test_tarvomin_options()
+% tarvomin's options: the forms they come in (pairs, plain and optimset
+% structs), their names, the budget turned into cycles, the defaults and
+% the values reported in output.
+tarvomin_test_setup();
+tarvomex_test_run('tarvomin options', {
+  'pairs, structs and optimset structs set the same search', @option_forms
+  'names are matched whatever their case, MaxFunEvals included', @option_names
+  'empty values count as not set', @empty_values
+  'the budget is spent in whole cycles and never exceeded', @budgets
+  'defaults, as reported in output', @defaults
+  'Resolution is a scalar or one value per variable, in any shape', @resolutions
+  'whole numbers may come as other numeric classes', @numeric_classes
+});
+end
+
+function result = run_with(varargin)
+% The test problem of this file with the given options.
+[x, fval, exitflag, output] = tarvomin(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], varargin{:});
+result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+end
+
+function pairs = chosen()
+% The options of the search every form below must repeat.
+pairs = {'MaxFunctionEvaluations', 300, 'RefinementCycles', 10, 'Seed', 4, 'Resolution', 1e-4, ...
+  'ObjectiveLimit', 0.1, 'Display', 'off'};
+end
+
+function expect_same(got, what)
+pairs = chosen();
+expected = run_with(pairs{:});
+out = expected.output;
+assert(out.funcCount == 300 && out.refinementCycles == 10 && out.seed == 4 && ...
+  isequal(out.resolution, 1e-4 * ones(3, 1)), 'the chosen options were not used: %s', ...
+  disp_struct(out));
+assert(isequal(got, expected), '%s: cost %.17g at %s after %d evaluations (seed %g); pairs gave %.17g at %s after %d', ...
+  what, got.fval, mat2str(got.x, 17), got.output.funcCount, got.output.seed, expected.fval, ...
+  mat2str(expected.x, 17), out.funcCount);
+end
+
+function text = disp_struct(s)
+text = strtrim(evalc('disp(s)'));
+end
+
+function option_forms()
+pairs = chosen();
+plain = struct(pairs{:});
+expect_same(run_with(plain), 'a plain struct');
+% Octave's optimset knows only its own names; tarvomin's are added to its
+% struct as fields.
+set = optimset('MaxFunEvals', 300, 'Display', 'off');
+set.RefinementCycles = 10;
+set.Seed = 4;
+set.Resolution = 1e-4;
+set.ObjectiveLimit = 0.1;
+expect_same(run_with(set), 'an optimset struct');
+every = optimset(optimset(), 'MaxFunEvals', 300, 'Display', 'off');
+assert(numel(fieldnames(every)) > 5, 'optimset() gave only %d fields', numel(fieldnames(every)));
+every.RefinementCycles = 10;
+every.Seed = 4;
+every.Resolution = 1e-4;
+every.ObjectiveLimit = 0.1;
+expect_same(run_with(every), 'an optimset struct with every field');
+% A struct like the one MATLAB's optimset returns: every standard field,
+% most of them empty.
+standard = {'Display', 'FunValCheck', 'MaxFunEvals', 'MaxIter', 'OutputFcn', 'PlotFcns', 'TolFun', ...
+  'TolX', 'Algorithm', 'DerivativeCheck', 'Diagnostics', 'DiffMaxChange', 'DiffMinChange', ...
+  'FinDiffType', 'GradConstr', 'GradObj', 'Hessian', 'HessMult', 'HessPattern', 'Jacobian', ...
+  'LargeScale', 'MaxPCGIter', 'PrecondBandWidth', 'TolCon', 'TolPCG', 'TypicalX', 'UseParallel'};
+matlab_like = cell2struct(cell(numel(standard), 1), standard, 1);
+matlab_like.Display = 'off';
+matlab_like.MaxFunEvals = 300;
+matlab_like.RefinementCycles = 10;
+matlab_like.Seed = 4;
+matlab_like.Resolution = 1e-4;
+matlab_like.ObjectiveLimit = 0.1;
+expect_same(run_with(matlab_like), 'a struct with many empty standard fields');
+% The search those options set is not the default one.
+assert(~isequal(run_with('Display', 'off'), run_with(plain)), 'the options changed nothing');
+end
+
+function option_names()
+spellings = {
+  {'maxfunctionevaluations', 300, 'REFINEMENTCYCLES', 10, 'sEeD', 4, 'resolution', 1e-4, 'objectivelimit', 0.1, 'DISPLAY', 'OFF'}
+  {'MaxFunEvals', 300, 'RefinementCycles', 10, 'Seed', 4, 'Resolution', 1e-4, 'ObjectiveLimit', 0.1, 'Display', 'none'}
+  {'maxfunevals', 300, 'RefinementCycles', 10, 'Seed', 4, 'Resolution', 1e-4, 'ObjectiveLimit', 0.1, 'Display', 'Off'}
+};
+for i = 1:numel(spellings)
+  expect_same(run_with(spellings{i}{:}), sprintf('names %s', strjoin(spellings{i}(1:2:end), ', ')));
+  expect_same(run_with(struct(spellings{i}{:})), sprintf('a struct of %s', strjoin(spellings{i}(1:2:end), ', ')));
+end
+end
+
+function empty_values()
+% [] and other empty values, also under names tarvomin does not know, are
+% left out; so is an empty options argument.
+pairs = chosen();
+expect_same(run_with(pairs{:}, 'OutputFcn', [], 'MaxTime', [], 'TolX', [], 'Seed', zeros(0, 1), ...
+  'PlotFcns', {}), 'empty values added');
+expect_same(run_with(pairs{:}, 'SubdomainCycles', ''), 'an empty SubdomainCycles');
+defaults = run_with('Display', 'off');
+assert(isequal(run_with('Display', 'off', 'Seed', []), defaults), 'an empty Seed changed the search');
+output = evalc('got = run_with([]);');
+assert(isequal(rmfield(got, 'output'), rmfield(defaults, 'output')) && ...
+  isequal(got.output, defaults.output), 'tarvomin(fun, lb, ub, []) is not the default search');
+assert(~isempty(output), 'tarvomin(fun, lb, ub, []) printed nothing, but Display defaults to final');
+end
+
+function budgets()
+% Rows of {options, evaluations, refinement cycles used, subdomain cycles
+% used, message pattern}.
+rows = {
+  {'MaxFunEvals', 1000},                          1000, 50, 10,   'budget of 1000 evaluations is spent\.$'
+  {'MaxFunEvals', 1001},                          1000, 50, 10,   'budget of 1001 .* as far as whole subdomain cycles go'
+  {'MaxFunEvals', 1099},                          1000, 50, 10,   'as far as whole subdomain cycles go'
+  {'MaxFunEvals', 99},                            98,   49, 1,    'budget of 99 .* as far as whole'
+  {'MaxFunEvals', 37},                            36,   18, 1,    'budget of 37'
+  {'MaxFunEvals', 2},                             2,    1,  1,    'budget of 2 evaluations is spent\.$'
+  {'MaxFunEvals', 3},                             2,    1,  1,    'budget of 3'
+  {'MaxFunEvals', 1000, 'SubdomainCycles', 5},    500,  50, 5,    '^All 5 subdomain cycles ran\.$'
+  {'MaxFunEvals', 1000, 'SubdomainCycles', 10},   1000, 50, 10,   'budget of 1000 evaluations is spent\.$'
+  {'MaxFunEvals', 1000, 'SubdomainCycles', 20},   1000, 50, 10,   'budget of 1000 evaluations is spent\.$'
+  {'MaxFunEvals', 37, 'SubdomainCycles', 3},      36,   18, 1,    'budget of 37'
+  {'SubdomainCycles', 7, 'RefinementCycles', 10}, 140,  10, 7,    '^All 7 subdomain cycles ran\.$'
+  {'MaxFunEvals', 10000, 'RefinementCycles', 1},  10000, 1, 5000, 'budget of 10000 evaluations is spent\.$'
+  {'MaxFunEvals', 500, 'RefinementCycles', 300},  500, 250, 1,    'budget of 500 evaluations is spent\.$'
+};
+for i = 1:size(rows, 1)
+  [options, evaluations, refinement, subdomain, pattern] = rows{i, :};
+  what = strjoin(cellfun(@num2str, options, 'UniformOutput', false), ' ');
+  tarvomin_test_log('start', @tarvomex_test_sphere);
+  [~, ~, exitflag, output] = tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -2 -1], [2 1 3], ...
+    'Display', 'off', options{:});
+  calls = numel(tarvomin_test_log().fun);
+  assert(calls == output.funcCount, '%s: fun ran %d times, funcCount is %d', what, calls, output.funcCount);
+  assert(calls == evaluations && output.refinementCycles == refinement && ...
+    output.subdomainCycles == subdomain && output.iterations == subdomain, ...
+    '%s: %d evaluations in %d of %d cycles of %d refinement cycles; expected %d in %d of %d', what, ...
+    calls, output.iterations, output.subdomainCycles, output.refinementCycles, evaluations, ...
+    subdomain, refinement);
+  assert(exitflag == 0 && ~isempty(regexp(output.message, pattern, 'once')), ...
+    '%s: exit flag %d, message "%s" does not match /%s/', what, exitflag, output.message, pattern);
+end
+end
+
+function defaults()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+got = run_with('Display', 'off');
+out = got.output;
+fields = {'funcCount', 'iterations', 'algorithm', 'message', 'seed', 'refinementCycles', ...
+  'subdomainCycles', 'resolution'};
+assert(isequal(fieldnames(out)', fields), 'output has the fields %s', strjoin(fieldnames(out)', ', '));
+assert(out.funcCount == 20000 && out.iterations == 200 && out.refinementCycles == 50 && ...
+  out.subdomainCycles == 200 && out.seed == 1 && got.exitflag == 0, ...
+  'defaults: %s', disp_struct(out));
+assert(isequal(out.resolution, 1e-8 * (ub(:) - lb(:))), 'default resolution %s', ...
+  mat2str(out.resolution', 17));
+assert(ischar(out.algorithm) && isrow(out.algorithm) && ischar(out.message) && isrow(out.message), ...
+  'algorithm and message must be char rows');
+assert(strcmp(out.message, 'The budget of 20000 evaluations is spent.'), 'message "%s"', out.message);
+spelled_out = run_with('MaxFunctionEvaluations', 20000, 'RefinementCycles', 50, 'Seed', 1, ...
+  'Resolution', 1e-8 * (ub - lb), 'ObjectiveLimit', -Inf, 'MaxTime', Inf, 'Display', 'off', ...
+  'OutputFcn', {});
+assert(isequal(spelled_out, got), 'the defaults spelled out gave cost %.17g at %s, the defaults %.17g at %s', ...
+  spelled_out.fval, mat2str(spelled_out.x, 17), got.fval, mat2str(got.x, 17));
+end
+
+function resolutions()
+% One value for all, or N values in a row, a column or lb's shape: the
+% same search, with the values used reported as a column.
+lb = [-1 -2 -1; 0 0 0];
+ub = [2 1 3; 1 2 3];
+values = [1e-3 2e-3 3e-3 4e-3 5e-3 6e-3];
+forms = {
+  1e-3,                 1e-3 * ones(6, 1)
+  1e-3 * ones(1, 6),    1e-3 * ones(6, 1)
+  values,               values(:)
+  values(:),            values(:)
+  reshape(values, 2, 3), values(:)
+};
+results = cell(size(forms, 1), 1);
+for i = 1:size(forms, 1)
+  [x, fval, ~, output] = tarvomin(@tarvomex_test_sphere, lb, ub, 'Resolution', forms{i, 1}, ...
+    'MaxFunEvals', 600, 'RefinementCycles', 3, 'Display', 'off');
+  assert(isequal(output.resolution, forms{i, 2}), 'Resolution %s is reported as %s', ...
+    mat2str(forms{i, 1}), mat2str(output.resolution));
+  results{i} = {x, fval, output.funcCount};
+end
+assert(isequal(results{1}, results{2}) && isequal(results{3}, results{4}, results{5}), ...
+  'the same resolutions in other shapes gave other searches');
+end
+
+function numeric_classes()
+pairs = chosen();
+expect_same(run_with(pairs{:}, 'MaxFunctionEvaluations', single(300), 'RefinementCycles', int16(10), ...
+  'Seed', int32(4), 'ObjectiveLimit', single(0.1)), 'single and integer values');
+negative = run_with('Seed', -4, 'MaxFunEvals', 200, 'Display', 'off');
+assert(isequal(run_with('Seed', int32(-4), 'MaxFunEvals', 200, 'Display', 'off'), negative) && ...
+  negative.output.seed == -4, 'seed int32(-4) is not seed -4');
+end

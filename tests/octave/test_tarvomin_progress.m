@@ -1,0 +1,326 @@
+function test_tarvomin_progress()
+% What tarvomin shows and tells while it runs: the Display levels, printed
+% through the host (so evalc captures every line), and the output
+% functions with their states, values and stop requests.
+tarvomin_test_setup();
+tarvomex_test_run('tarvomin progress', {
+  'Display off or none prints nothing', @display_off
+  'Display final prints one line with why it stopped and the best cost', @display_final
+  'Display iter shows a header, each of the first ten cycles and the last', @display_iter
+  'Display iter on a long run shows far fewer lines than cycles', @display_long_run
+  'output functions see init, each cycle, then done, with the best so far', @output_states
+  'output functions and the display leave the search as it was', @search_unchanged
+  'an output function stops the search before the first evaluation', @stop_at_init
+  'an output function stops the search after a cycle', @stop_at_cycle
+  'every output function of a cell array is called, any can stop', @several_output_functions
+});
+end
+
+function [text, result] = captured(varargin)
+% Runs tarvomin on the test problem with the given options and returns all
+% it printed, and its results in a struct.
+[text, x, fval, exitflag, output] = run_captured(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], varargin{:});
+result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+end
+
+function [text, x, fval, exitflag, output] = run_captured(fun, lb, ub, varargin)
+text = evalc('[x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin{:});');
+end
+
+function stop = stop_at(values, state, iteration)
+stop = strcmp(state, 'iter') && values.iteration == iteration;
+end
+
+function endings = ways_to_end()
+% Option lists that end a search in each way there is.
+endings = {
+  {'MaxFunEvals', 600, 'RefinementCycles', 10}
+  {'SubdomainCycles', 4, 'RefinementCycles', 10}
+  {'ObjectiveLimit', 0.5 + 1e-2}
+  {'OutputFcn', @(x, values, state) stop_at(values, state, 3), 'RefinementCycles', 10}
+  {'OutputFcn', @(x, values, state) true}
+  {'MaxTime', 0.05, 'SubdomainCycles', intmax('int32'), 'RefinementCycles', 10}
+};
+end
+
+function display_off()
+endings = ways_to_end();
+for level = {'off', 'none', 'OFF'}
+  for i = 1:numel(endings)
+    text = captured('Display', level{1}, endings{i}{:});
+    assert(isempty(text), 'Display %s, ending %d printed:\n%s', level{1}, i, text);
+  end
+end
+end
+
+function line = final_line(result)
+line = sprintf('tarvomin: %s Best cost %.8g after %d evaluations.\n', result.output.message, ...
+  result.fval, result.output.funcCount);
+end
+
+function display_final()
+endings = ways_to_end();
+for i = 1:numel(endings)
+  for level = {{}, {'Display', 'final'}, {'Display', 'Final'}}
+    [text, result] = captured(level{1}{:}, endings{i}{:});
+    assert(strcmp(text, final_line(result)), 'ending %d printed "%s", expected "%s"', i, text, ...
+      final_line(result));
+  end
+end
+end
+
+function lines = iter_lines(text, result)
+% The cycle lines of a Display iter output as rows of [cycle, f-count,
+% best, box width], after checking the header and the final line.
+rows = strsplit(text, "\n");
+assert(isempty(rows{end}), 'the output does not end with a new line:\n%s', text);
+rows(end) = [];
+header = sprintf('%10s %12s %16s %11s', 'cycle', 'f-count', 'best f(x)', 'box width');
+assert(numel(rows) >= 2 && strcmp(rows{1}, header), 'the output does not begin with the header:\n%s', text);
+assert(strcmp([rows{end} "\n"], final_line(result)), 'the last line is "%s", expected "%s"', ...
+  rows{end}, final_line(result));
+lines = zeros(numel(rows) - 2, 4);
+for i = 2:numel(rows) - 1
+  tokens = regexp(rows{i}, '^ +(\d+) +(\d+) +(\S+) +(\S+)$', 'tokens', 'once');
+  assert(numel(tokens) == 4, 'line %d is not a cycle line: "%s"', i, rows{i});
+  lines(i - 1, :) = str2double(tokens);
+end
+if ~isempty(lines)
+  cycles = lines(:, 1)';
+  assert(all(diff(cycles) > 0), 'the cycles shown are not in order: %s', mat2str(cycles));
+  first = 1:min(10, result.output.iterations);
+  assert(numel(cycles) >= numel(first) && isequal(cycles(first), first), ...
+    'the first cycles shown are %s', mat2str(cycles));
+  assert(cycles(end) == result.output.iterations && lines(end, 2) == result.output.funcCount, ...
+    'the last line is cycle %d after %d evaluations; the search ran %d cycles, %d evaluations', ...
+    cycles(end), lines(end, 2), result.output.iterations, result.output.funcCount);
+  assert(strcmp(strtrim(sprintf('%16.8g', result.fval)), strtrim(sprintf('%16.8g', lines(end, 3)))), ...
+    'the last line shows the best cost %.8g, the search returned %.8g', lines(end, 3), result.fval);
+  assert(all(diff(lines(:, 3)) <= 0), 'the best cost shown rises: %s', mat2str(lines(:, 3)'));
+  assert(all(lines(:, 4) > 0 & lines(:, 4) <= 1), 'box widths outside (0, 1]: %s', ...
+    mat2str(lines(:, 4)'));
+end
+end
+
+function display_iter()
+% Rows of {options, number of cycle lines}; a run of more than ten cycles
+% shows the first ten and the last, and not every one between (its cycles
+% take microseconds, lines come at most twice a second).
+rows = {
+  {'SubdomainCycles', 3, 'RefinementCycles', 10},            3
+  {'SubdomainCycles', 10, 'RefinementCycles', 10},           10
+  {'SubdomainCycles', 40, 'RefinementCycles', 1},            []
+  {'MaxFunEvals', 38},                                        1
+  {'ObjectiveLimit', 0.5 + 1e-4, 'RefinementCycles', 2},      []
+  {'OutputFcn', @(x, values, state) stop_at(values, state, 4), 'RefinementCycles', 10}, 4
+  {'OutputFcn', @(x, values, state) stop_at(values, state, 40), 'RefinementCycles', 1}, []
+  {'OutputFcn', @(x, values, state) true},                    0
+};
+for i = 1:size(rows, 1)
+  [options, count] = rows{i, :};
+  [text, result] = captured('Display', 'iter', options{:});
+  try
+    lines = iter_lines(text, result);
+  catch failure
+    error('row %d: %s', i, failure.message);
+  end
+  if isempty(count)
+    assert(result.output.iterations > 20, 'row %d: only %d cycles ran', i, result.output.iterations);
+    assert(size(lines, 1) >= 11 && size(lines, 1) < result.output.iterations, ...
+      'row %d: %d cycle lines for %d cycles:\n%s', i, size(lines, 1), result.output.iterations, text);
+  else
+    assert(size(lines, 1) == count, 'row %d: %d cycle lines, expected %d:\n%s', i, size(lines, 1), ...
+      count, text);
+  end
+  whole = lines(:, 1) < result.output.iterations | result.exitflag ~= 1;
+  assert(isequal(lines(whole, 2), 2 * result.output.refinementCycles * lines(whole, 1)), ...
+    'row %d: the f-counts %s are not two per refinement cycle', i, mat2str(lines(:, 2)'));
+end
+end
+
+function display_long_run()
+% Thousands of short cycles take far less than a second each: after the
+% first ten, lines come at most twice a second, and the last one always.
+[text, result] = captured('Display', 'iter', 'SubdomainCycles', 3000, 'RefinementCycles', 1);
+lines = iter_lines(text, result);
+assert(result.output.iterations == 3000, '%d cycles ran', result.output.iterations);
+assert(size(lines, 1) < 100, '%d lines for %d cycles', size(lines, 1), result.output.iterations);
+assert(isequal(lines(:, 2), 2 * lines(:, 1)), 'the f-counts are not two per cycle');
+end
+
+function stop = record(x, values, state)
+% An output function that keeps every call and never stops.
+global tarvomin_test_calls
+tarvomin_test_calls{end + 1} = struct('x', x, 'values', values, 'state', state);
+stop = false;
+end
+
+function [calls, result] = recorded(fun, lb, ub, varargin)
+global tarvomin_test_calls
+tarvomin_test_calls = {};
+[x, fval, exitflag, output] = tarvomin(fun, lb, ub, 'Display', 'off', varargin{:});
+result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+calls = [tarvomin_test_calls{:}];
+end
+
+function check_states(calls, result, lb, what)
+% init, one iter for each cycle completed, done; the values and the point
+% of each state as they are at that time.
+states = {calls.state};
+iterations = result.output.iterations;
+expected = [{'init'}, repmat({'iter'}, 1, iterations), {'done'}];
+assert(isequal(states, expected), '%s: states %s for %d cycles', what, strjoin(states, ' '), iterations);
+values = [calls.values];
+fields = {'funccount', 'fval', 'iteration', 'boxwidth'};
+assert(isequal(fieldnames(values)', fields), '%s: optimValues has the fields %s', what, ...
+  strjoin(fieldnames(values)', ', '));
+shaped = arrayfun(@(c) isa(c.x, 'double') && isequal(size(c.x), size(lb)), calls);
+assert(all(shaped), '%s: x of state %d is not a double of lb''s shape', what, find(~shaped, 1));
+init = calls(1);
+assert(all(isnan(init.x(:))) && isnan(init.values.fval) && init.values.funccount == 0 && ...
+  init.values.iteration == 0 && init.values.boxwidth == 1, '%s: init gave x %s and %s', what, ...
+  mat2str(init.x(:)'), disp_values(init.values));
+iter = calls(2:end - 1);
+for k = 1:numel(iter)
+  v = iter(k).values;
+  assert(v.iteration == k, '%s: iter call %d says iteration %d', what, k, v.iteration);
+  assert(v.fval == tarvomex_test_sphere(iter(k).x), '%s: at iteration %d fval %.17g is not the cost at x', ...
+    what, k, v.fval);
+  assert(v.boxwidth > 0 && v.boxwidth <= 1, '%s: box width %g at iteration %d', what, v.boxwidth, k);
+  if k < numel(iter) || result.exitflag ~= 1
+    assert(v.funccount == 2 * result.output.refinementCycles * k, ...
+      '%s: %d evaluations after %d cycles', what, v.funccount, k);
+  end
+end
+best = arrayfun(@(c) c.values.fval, iter);
+assert(all(diff(best) <= 0), '%s: the best cost so far rises: %s', what, mat2str(best, 17));
+done = calls(end);
+assert(isequaln(done.x, result.x) && isequaln(done.values.fval, result.fval) && ...
+  done.values.funccount == result.output.funcCount && done.values.iteration == iterations, ...
+  '%s: done gave x %s and %s; the search returned x %s, fval %.17g after %d evaluations', what, ...
+  mat2str(done.x(:)', 17), disp_values(done.values), mat2str(result.x(:)', 17), result.fval, ...
+  result.output.funcCount);
+if iterations > 0
+  assert(isequal(iter(end).x, result.x) && iter(end).values.fval == result.fval && ...
+    iter(end).values.funccount == result.output.funcCount, ...
+    '%s: the last iter call is not at the result', what);
+end
+end
+
+function text = disp_values(values)
+text = sprintf('funccount %g, fval %.17g, iteration %g, boxwidth %g', values.funccount, values.fval, ...
+  values.iteration, values.boxwidth);
+end
+
+function output_states()
+% Rows of {what, lb, ub, options}.
+rows = {
+  'row bounds, budget',      [-1 -2 -1], [2 1 3], {'MaxFunEvals', 600, 'RefinementCycles', 10}
+  '2-by-3 bounds, cycles',   [-1 -2 -1; 0 0 0], [2 1 3; 1 1 1], {'SubdomainCycles', 25, 'RefinementCycles', 3}
+  'limit reached mid-cycle', [-1 -1 -1], [1 1 1], {'ObjectiveLimit', 0.5 + 1e-2, 'RefinementCycles', 50}
+  'one variable',            4, 5, {'SubdomainCycles', 12, 'RefinementCycles', 2}
+};
+for i = 1:size(rows, 1)
+  [what, lb, ub, options] = rows{i, :};
+  [calls, result] = recorded(@tarvomex_test_sphere, lb, ub, 'OutputFcn', @record, options{:});
+  check_states(calls, result, lb, what);
+  if strcmp(what, 'limit reached mid-cycle')
+    assert(result.exitflag == 1 && mod(result.output.funcCount, 100) ~= 0, ...
+      '%s: exit flag %d after %d evaluations', what, result.exitflag, result.output.funcCount);
+  end
+end
+end
+
+function search_unchanged()
+% The progress machinery runs between cycles: whatever it does, fun is
+% asked for the same points and the search ends the same.
+base = {'MaxFunEvals', 2000, 'RefinementCycles', 4, 'Seed', 9};
+kinds = {
+  {'Display', 'off'}
+  {'Display', 'iter'}
+  {'Display', 'off', 'OutputFcn', @record}
+  {'Display', 'iter', 'OutputFcn', {@record, @(x, values, state) false}}
+};
+for i = 1:numel(kinds)
+  tarvomin_test_log('start', @tarvomex_test_sphere);
+  [~, x, fval, exitflag, output] = run_captured(@(x) tarvomin_test_log('fun', x), [-1 -2 -1], ...
+    [2 1 3], base{:}, kinds{i}{:});
+  got = {x, fval, exitflag, output, tarvomin_test_log().fun};
+  if i == 1
+    expected = got;
+  end
+  assert(isequal(got, expected), 'options %d changed the search: cost %.17g at %s, without %.17g at %s', ...
+    i, fval, mat2str(x, 17), expected{2}, mat2str(expected{1}, 17));
+end
+end
+
+function stop_at_init()
+stop_init = @(x, values, state) record(x, values, state) || strcmp(state, 'init');
+for lb = {[-1 -2 -1], [-1 -2 -1; 0 0 0]}
+  tarvomin_test_log('start', @tarvomex_test_sphere);
+  [calls, result] = recorded(@(x) tarvomin_test_log('fun', x), lb{1}, lb{1} + 1, 'OutputFcn', stop_init);
+  assert(isempty(tarvomin_test_log().fun), 'fun ran %d times', numel(tarvomin_test_log().fun));
+  assert(isequal({calls.state}, {'init', 'done'}), 'states %s', strjoin({calls.state}, ' '));
+  assert(result.exitflag == -1 && isnan(result.fval) && isequal(size(result.x), size(lb{1})) && ...
+    all(isnan(result.x(:))) && result.output.funcCount == 0 && result.output.iterations == 0, ...
+    'exit flag %d, fval %g, x %s, %d evaluations, %d cycles', result.exitflag, result.fval, ...
+    mat2str(result.x(:)'), result.output.funcCount, result.output.iterations);
+  assert(~isempty(strfind(result.output.message, 'before the first evaluation')), 'message "%s"', ...
+    result.output.message);
+  check_states(calls, result, lb{1}, 'stopped at init');
+end
+end
+
+function stop_at_cycle()
+% Rows of {cycle to stop after, the true value returned}.
+rows = {1, true; 3, 1; 7, int8(1); 20, 2.5};
+for i = 1:size(rows, 1)
+  [cycle, yes] = rows{i, :};
+  stop = @(x, values, state) record(x, values, state) || ...
+    (strcmp(state, 'iter') && values.iteration == cycle && yes);
+  tarvomin_test_log('start', @tarvomex_test_sphere);
+  [calls, result] = recorded(@(x) tarvomin_test_log('fun', x), [-1 -2 -1], [2 1 3], ...
+    'OutputFcn', stop, 'RefinementCycles', 5);
+  what = sprintf('stop after cycle %d with %s %g', cycle, class(yes), yes);
+  assert(result.exitflag == -1 && result.output.iterations == cycle && ...
+    result.output.funcCount == 10 * cycle && numel(tarvomin_test_log().fun) == 10 * cycle, ...
+    '%s: exit flag %d after %d cycles, %d evaluations', what, result.exitflag, ...
+    result.output.iterations, result.output.funcCount);
+  assert(strcmp(result.output.message, 'An output function asked to stop.'), '%s: message "%s"', ...
+    what, result.output.message);
+  check_states(calls, result, [-1 -2 -1], what);
+end
+end
+
+function stop = tagged(tag, x, values, state, stop_after)
+global tarvomin_test_calls
+tarvomin_test_calls{end + 1} = struct('x', x, 'values', values, 'state', [tag ':' state]);
+stop = strcmp(state, 'iter') && values.iteration == stop_after;
+end
+
+function several_output_functions()
+% Called in the order given, all of them in every state, also once one
+% has asked to stop.
+first = @(x, values, state) tagged('a', x, values, state, Inf);
+second = @(x, values, state) tagged('b', x, values, state, 2);
+[calls, result] = recorded(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], 'OutputFcn', {first, second}, ...
+  'RefinementCycles', 5);
+expected = {'a:init', 'b:init', 'a:iter', 'b:iter', 'a:iter', 'b:iter', 'a:done', 'b:done'};
+assert(isequal({calls.state}, expected), 'calls %s', strjoin({calls.state}, ' '));
+assert(result.exitflag == -1 && result.output.iterations == 2, 'exit flag %d after %d cycles', ...
+  result.exitflag, result.output.iterations);
+% A stop at init by the first still calls the second.
+[calls, result] = recorded(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], 'OutputFcn', ...
+  {@(x, values, state) true, second});
+assert(isequal({calls.state}, {'b:init', 'b:done'}) && result.exitflag == -1, 'calls %s', ...
+  strjoin({calls.state}, ' '));
+% A column cell, and one of a single handle.
+[calls, result] = recorded(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], 'OutputFcn', {first; second}, ...
+  'RefinementCycles', 5);
+assert(isequal({calls.state}, expected) && result.exitflag == -1, 'a column cell: calls %s', ...
+  strjoin({calls.state}, ' '));
+[calls, result] = recorded(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], 'OutputFcn', {second}, ...
+  'RefinementCycles', 5);
+assert(isequal({calls.state}, expected(2:2:end)) && result.exitflag == -1, 'one handle in a cell: calls %s', ...
+  strjoin({calls.state}, ' '));
+end
