@@ -183,7 +183,7 @@ if isa(fun, 'function_handle') && isscalar(fun)
   return;
 end
 if ischar(fun) && (isrow(fun) || isempty(fun))
-  if isempty(fun) || ~names_function(fun)
+  if isempty(fun) || ~is_function_name(fun) || ~names_function(fun)
     fail('tarvomin:badFun', 'fun ''%s'' names no function that can be found', fun);
   end
   fun = str2func(fun);
@@ -191,6 +191,12 @@ if ischar(fun) && (isrow(fun) || isempty(fun))
 end
 fail('tarvomin:badFun', 'fun must be a function handle or the name of a function, not a %s', ...
   describe(fun));
+end
+
+function yes = is_function_name(name)
+% A plain function name, not a file name (with its extension, exist would
+% find the file, but no handle can be made of it).
+yes = isvarname(name);
 end
 
 function found = names_function(name)
@@ -490,11 +496,22 @@ switch reason
       message = sprintf('All %d subdomain cycles ran.', settings.subdomain_cycles);
     end
   case 1
-    message = sprintf('The best cost reached the objective limit %g.', settings.objective_limit);
+    message = sprintf('The best cost reached the objective limit %s.', ...
+      exact_text(settings.objective_limit));
   case 2
     message = 'An output function asked to stop.';
   otherwise
     message = sprintf('The time limit of %g seconds passed.', settings.max_time);
+end
+end
+
+function text = exact_text(value)
+% The shortest of the usual forms that reads back as the same double.
+for digits = [6 10 15 17]
+  text = sprintf('%.*g', digits, value);
+  if str2double(text) == value
+    return;
+  end
 end
 end
 
