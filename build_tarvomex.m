@@ -60,6 +60,9 @@ fprintf('Built %s and %s\n', mex_file, tarvomin_file);
 end
 
 function mex_file = build_one(name, output_folder, sources, includes)
+% The optimisation the benchmarks measure: the host's default, -O2, costs
+% about 30% more time per evaluation, and every level gives the same results.
+SPEED_FLAGS = '-O3 -std=c++17';
 if exist('OCTAVE_VERSION', 'builtin')
   mex_file = fullfile(output_folder, [name '.' mexext()]);
   % mkoctfile takes compiler flags only from CXXFLAGS; Octave's own default
@@ -69,7 +72,7 @@ if exist('OCTAVE_VERSION', 'builtin')
   if isempty(base)
     base = strtrim(mkoctfile('-p', 'CXXFLAGS'));
   end
-  setenv('CXXFLAGS', [base ' -std=c++17 -ffp-contract=off -fno-fast-math']);
+  setenv('CXXFLAGS', [base ' ' SPEED_FLAGS ' -ffp-contract=off -fno-fast-math']);
   restore = onCleanup(@() restore_variable('CXXFLAGS', previous));
   mex('-DTARVOMEX_HOST_OCTAVE', includes{:}, '-o', mex_file, sources{:});
   clear restore;
@@ -82,7 +85,7 @@ else
   if strncmpi(compiler.ShortName, 'MSVC', 4)
     flags = {'COMPFLAGS=$COMPFLAGS /std:c++17 /fp:precise'};
   else
-    flags = {'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off -fno-fast-math'};
+    flags = {['CXXFLAGS=$CXXFLAGS ' SPEED_FLAGS ' -ffp-contract=off -fno-fast-math']};
   end
   mex('-DTARVOMEX_HOST_MATLAB', includes{:}, flags{:}, ...
       '-outdir', output_folder, '-output', name, sources{:});
