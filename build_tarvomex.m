@@ -49,8 +49,9 @@ tarvomin_file = build_one('tarvomin_mex', private_folder, ...
   [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], includes);
 
 % The help files must sit beside the binaries: elsewhere on the path they
-% would shadow them. tarvomin.m is the function itself.
-for file = {'tarvomex.m', 'tarvomin.m'}
+% would shadow them. tarvomin.m is the function itself, with its plot
+% function.
+for file = {'tarvomex.m', 'tarvomin.m', 'tarvominplotbestf.m'}
   [copied, message] = copyfile(fullfile(gateway_dir, file{1}), output_folder);
   if ~copied
     error('tarvomex:build', 'Cannot copy %s to %s: %s', file{1}, output_folder, message);

@@ -4,6 +4,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   x = tarvomin(fun, lb, ub)
 %   x = tarvomin(fun, lb, ub, options)
 %   x = tarvomin(fun, lb, ub, 'Name', value, ...)
+%   x = tarvomin(fun, lb, ub, options, 'Name', value, ...)
 %   [x, fval, exitflag, output] = tarvomin(...)
 %
 %   tarvomin is a stochastic global minimiser for costs that have no
@@ -24,9 +25,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              counts as an improvement.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
 %              number of elements N (any shape), finite, lb <= ub.
-%     options  A struct (plain, or from optimset) or name-value pairs.
-%              Names are matched whatever their case; a field holding []
-%              counts as not set.
+%     options  A struct (plain, or from optimset), name-value pairs, or a
+%              struct followed by pairs that override it. Names are
+%              matched whatever their case; a field holding [] counts as
+%              not set.
 %
 %   Options:
 %     MaxFunctionEvaluations  Budget of evaluations, never exceeded
@@ -62,8 +64,36 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    'init'), iteration (subdomain cycles completed) and
 %                    boxwidth (the widest variable of the current box as
 %                    a fraction of its full range). Return true to stop.
-%     MaxTime        Seconds; checked after each subdomain cycle, the
-%                    search ends at the first check past it. Default Inf.
+%     MaxTime        Seconds for the whole call; checked after each
+%                    subdomain cycle, the search ends at the first check
+%                    past it. Default Inf.
+%     Starts         Independent searches with seeds Seed, Seed + 1, ...,
+%                    Seed + Starts - 1; the best result is returned (a tie
+%                    goes to the lower seed). The budget options apply to
+%                    each start. Default 1.
+%     UseParallel    true runs the starts side by side: parfor in MATLAB,
+%                    parcellfun of the package parallel in Octave; without
+%                    them, or when fun cannot run in a worker (a handle to
+%                    a subfunction of your file does not reach Octave's
+%                    workers), they run one after another, with a notice.
+%                    The results are the same either way, bit for bit.
+%                    In parallel, Display 'iter' shows one line per start
+%                    and output and plot functions see each start as one
+%                    iteration once all have ended; MaxTime counts for the
+%                    whole call in both cases. Default false.
+%     HybridFcn      [] (default), @fminsearch, 'fminsearch', or
+%                    {@fminsearch, optimset(...)}: a local search from the
+%                    best point of the global search, on a problem scaled
+%                    to each variable's range, with every point projected
+%                    onto the box. It counts inside MaxFunctionEvaluations:
+%                    the global search gets 30% of the budget and the local
+%                    one the rest, restarting from its best point while that
+%                    improves. x and fval come from it only when it lowered
+%                    the cost.
+%     PlotFcn        A function handle or a cell array of them, called like
+%                    an output function, drawing in the current figure;
+%                    tarvominplotbestf plots the best cost against the
+%                    evaluations.
 %
 %   Results:
 %     x         The best point found, in lb's shape.
@@ -75,7 +105,11 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     output    A struct: funcCount (evaluations made), iterations
 %               (subdomain cycles completed), algorithm, message (why it
 %               stopped), seed, refinementCycles and subdomainCycles (as
-%               used), resolution (N values, as used).
+%               used), resolution (N values, as used), starts (one row
+%               per start: seed, fval, funcCount, exitflag; funcCount above
+%               is their total plus the local search's) and, with
+%               HybridFcn, hybrid (method, funcCount, fval, improved,
+%               message).
 %
 %   Errors have identifiers tarvomin:<reason> (tarvomin:badFun,
 %   tarvomin:badBounds, tarvomin:unknownOption, tarvomin:badBudget,
@@ -113,7 +147,12 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     x = tarvomin(@f, lb, ub, 'RefinementCycles', R, 'SubdomainCycles', S, ...
 %         'Resolution', res, 'Seed', seed, 'ObjectiveLimit', t);
 %
-%   See also tarvomex, fminsearch, fminbnd, optimset.
+%     % Four starts side by side, then a local finish, with a plot:
+%     [x, fval, exitflag, output] = tarvomin(@(x) sum(x .^ 2) - cos(9 * x(1)), ...
+%         [-2 -2], [2 2], 'Starts', 4, 'UseParallel', true, ...
+%         'HybridFcn', @fminsearch, 'PlotFcn', @tarvominplotbestf);
+%
+%   See also tarvomex, tarvominplotbestf, fminsearch, fminbnd, optimset.
 
 if nargin < 3
   fail('tarvomin:inputCount', 'tarvomin needs at least three inputs: fun, lb and ub');
@@ -122,39 +161,351 @@ fun = read_fun(fun);
 check_bounds(lb, ub);
 settings = choose_settings(read_options(varargin), lb, ub);
 
-show_iter = strcmp(settings.display, 'iter');
-if show_iter
-  fprintf('%10s %12s %16s %11s\n', 'cycle', 'f-count', 'best f(x)', 'box width');
-  flush_output();
+if strcmp(settings.display, 'iter') && settings.starts == 1
+  print_cycle_header();
 end
-
-outfuns = settings.outfuns;
-if call_output_functions(outfuns, NaN(size(lb)), progress_values(0, NaN, 0, 1), 'init')
+callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
+if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1), 'init')
   x = NaN(size(lb));
   fval = NaN;
   exitflag = -1;
   output = output_struct(settings, 0, 0, 'An output function asked to stop before the first evaluation.');
-  finish(settings, outfuns, x, fval, 0, 0, 1, output.message);
+  finish(settings, callbacks, x, fval, 0, 0, 1, output.message);
   return;
 end
 
-progress = [];
-if show_iter || ~isempty(outfuns)
-  progress = @(state, x, funccount, fval, iteration, boxwidth, show_line) ...
-    report_progress(outfuns, state, x, funccount, fval, iteration, boxwidth, show_line);
+clock = tic();
+[runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
+best = best_run(runs);
+x = runs(best).x;
+fval = runs(best).fval;
+funccount = sum([runs.funccount]);
+iterations = sum([runs.iterations]);
+reason = runs(best).reason;
+if stopped
+  reason = 2;
 end
+exit_flags = [0, 1, -1, -5];
+exitflag = exit_flags(reason + 1);
+message = stop_message(reason, settings, runs(best).funccount);
+if settings.starts > 1
+  message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
+    runs(best).seed);
+end
+output = output_struct(settings, funccount, iterations, message);
+output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flags([runs.reason] + 1)'];
+
+if ~isempty(settings.hybrid)
+  cap = settings.budget - runs(best).funccount;
+  [x, fval, output.hybrid] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, clock);
+  funccount = funccount + output.hybrid.funcCount;
+  output.funcCount = funccount;
+  message = [output.message ' ' output.hybrid.message];
+else
+  message = output.message;
+end
+finish(settings, callbacks, x, fval, funccount, iterations, NaN, message);
+end
+
+function [runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock)
+% One search per seed, in parallel when asked and possible; the results do
+% not depend on where a seed ran.
+seeds = settings.seed + (0:settings.starts - 1);
+if settings.starts > 1 && settings.use_parallel
+  [runs, ran] = run_parallel(fun, lb, ub, settings, seeds, clock);
+  if ran
+    stopped = report_parallel(runs, settings, callbacks);
+    return;
+  end
+end
+[runs, stopped] = run_serial(fun, lb, ub, settings, callbacks, seeds, clock);
+end
+
+function [runs, stopped] = run_serial(fun, lb, ub, settings, callbacks, seeds, clock)
+show_iter = strcmp(settings.display, 'iter');
+has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot);
+runs = struct('seed', {}, 'fval', {}, 'x', {}, 'funccount', {}, 'iterations', {}, 'reason', {});
+stopped = false;
+so_far = struct('evaluations', 0, 'iterations', 0, 'best', NaN, 'x', NaN(size(lb)));
+for k = 1:numel(seeds)
+  remaining = settings.max_time - toc(clock);
+  if k > 1 && ~(remaining > 0)
+    runs(k) = skipped_run(seeds(k), lb, 3);
+    continue;
+  end
+  if show_iter && numel(seeds) > 1
+    fprintf('Start %d of %d, seed %d:\n', k, numel(seeds), seeds(k));
+    print_cycle_header();
+  end
+  progress = [];
+  if show_iter || has_callbacks
+    progress = @(state, x, funccount, fval, iteration, boxwidth, show_line) ...
+      report_progress(callbacks, so_far, state, x, funccount, fval, iteration, boxwidth, show_line);
+  end
+  runs(k) = run_one(fun, lb, ub, settings, seeds(k), max(remaining, realmin), progress, ...
+    has_callbacks, show_iter);
+  so_far.evaluations = so_far.evaluations + runs(k).funccount;
+  so_far.iterations = so_far.iterations + runs(k).iterations;
+  if runs(k).fval < so_far.best || isnan(so_far.best)
+    so_far.best = runs(k).fval;
+    so_far.x = runs(k).x;
+  end
+  stopped = runs(k).reason == 2;
+  if stopped
+    for j = k + 1:numel(seeds)
+      runs(j) = skipped_run(seeds(j), lb, 2);
+    end
+    return;
+  end
+end
+end
+
+function print_cycle_header()
+fprintf('%10s %12s %16s %11s\n', 'cycle', 'f-count', 'best f(x)', 'box width');
+flush_output();
+end
+
+function run = run_one(fun, lb, ub, settings, seed, max_time, progress, each_cycle, show_iter)
 try
   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub, settings.resolution, ...
-    settings.refinement_cycles, settings.subdomain_cycles, settings.seed, ...
-    settings.objective_limit, settings.max_time, progress, ~isempty(outfuns), show_iter);
+    settings.refinement_cycles, settings.subdomain_cycles, seed, settings.objective_limit, ...
+    max_time, progress, each_cycle, show_iter);
 catch failure
   raise_as_tarvomin(failure);
 end
+run = struct('seed', seed, 'fval', fval, 'x', x, 'funccount', funccount, ...
+             'iterations', iterations, 'reason', reason);
+end
 
-exit_flags = [0, 1, -1, -5];
-exitflag = exit_flags(reason + 1);
-output = output_struct(settings, funccount, iterations, stop_message(reason, settings, funccount));
-finish(settings, outfuns, x, fval, funccount, iterations, NaN, output.message);
+function run = skipped_run(seed, lb, reason)
+% A start that never ran: the time limit had passed (reason 3), or an
+% output function had stopped the search (reason 2).
+run = struct('seed', seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
+             'iterations', 0, 'reason', reason);
+end
+
+function best = best_run(runs)
+% The lowest cost; a tie goes to the lower seed, and NaN is never best.
+best = 1;
+for k = 2:numel(runs)
+  if runs(k).fval < runs(best).fval || (isnan(runs(best).fval) && ~isnan(runs(k).fval))
+    best = k;
+  end
+end
+end
+
+function [runs, ran] = run_parallel(fun, lb, ub, settings, seeds, clock)
+% Octave: parcellfun of the parallel package; MATLAB: parfor. Each worker
+% runs one start as a call of tarvomin itself, which is on the path of
+% every worker (a handle to a function of this file would not reach them).
+% Any failure in a worker (an error in fun, or a handle that cannot run
+% there) makes the starts run again one after another, which raises a
+% genuine error of fun with its own message and identifier.
+runs = [];
+ran = false;
+one_start = struct('RefinementCycles', settings.refinement_cycles, ...
+  'SubdomainCycles', settings.subdomain_cycles, 'Resolution', settings.resolution, ...
+  'ObjectiveLimit', settings.objective_limit, 'Display', 'off');
+deadline = seconds_now() + settings.max_time - toc(clock);
+if exist('OCTAVE_VERSION', 'builtin')
+  if ~load_parallel_package()
+    notice(settings, ['UseParallel needs the Octave package parallel (pkg install -forge ' ...
+      'parallel); the starts run one after another.']);
+    return;
+  end
+  job = @(seed) tarvomin(fun, lb, ub, one_start, 'Seed', seed, ...
+    'MaxTime', max(deadline - time(), realmin));
+  failed = @(varargin) deal(NaN, NaN, NaN, struct('failed', true));
+  workers = min(nproc(), numel(seeds));
+  [xs, fvals, flags, outputs] = parcellfun(workers, job, num2cell(seeds), ...
+    'UniformOutput', false, 'VerboseLevel', 0, 'ErrorHandler', failed);
+else
+  [xs, fvals, flags, outputs] = deal(cell(1, numel(seeds)));
+  parfor k = 1:numel(seeds)
+    try
+      [xs{k}, fvals{k}, flags{k}, outputs{k}] = tarvomin(fun, lb, ub, one_start, ...
+        'Seed', seeds(k), 'MaxTime', max(deadline - seconds_now(), realmin));
+    catch
+      outputs{k} = struct('failed', true);
+    end
+  end
+end
+if any(cellfun(@(o) ~isstruct(o) || isfield(o, 'failed'), outputs))
+  notice(settings, ['the starts could not all run in parallel workers; they run one after ' ...
+    'another (a handle that calls a subfunction of your file does not reach the workers).']);
+  return;
+end
+reasons = containers.Map({0, 1, -1, -5}, {0, 1, 2, 3});
+runs = struct('seed', num2cell(seeds), 'fval', fvals, 'x', xs, ...
+  'funccount', cellfun(@(o) o.funcCount, outputs, 'UniformOutput', false), ...
+  'iterations', cellfun(@(o) o.iterations, outputs, 'UniformOutput', false), ...
+  'reason', cellfun(@(flag) reasons(flag), flags, 'UniformOutput', false));
+ran = true;
+end
+
+function stopped = report_parallel(runs, settings, callbacks)
+% The starts ran side by side: the display shows one line per start and
+% the output and plot functions see each start as one iteration, in seed
+% order, once all have ended.
+stopped = false;
+if strcmp(settings.display, 'iter')
+  fprintf('%10s %12s %12s %16s %9s\n', 'start', 'seed', 'f-count', 'best f(x)', 'exitflag');
+  flags = [0, 1, -1, -5];
+  for k = 1:numel(runs)
+    fprintf('%10d %12d %12d %16.8g %9d\n', k, runs(k).seed, runs(k).funccount, runs(k).fval, ...
+      flags(runs(k).reason + 1));
+  end
+  flush_output();
+end
+evaluations = 0;
+best = Inf;
+best_x = NaN(size(runs(1).x));
+for k = 1:numel(runs)
+  evaluations = evaluations + runs(k).funccount;
+  if runs(k).fval < best
+    best = runs(k).fval;
+    best_x = runs(k).x;
+  end
+  values = progress_values(evaluations, best, k, NaN);
+  if call_output_functions(callbacks, best_x, values, 'iter')
+    stopped = true;
+    return;
+  end
+end
+end
+
+function [x, fval, report] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, clock)
+% A local search from the global search's best point, inside the budget's
+% remaining evaluations. The search works on a scaled problem: Octave's and
+% MATLAB's fminsearch make their first simplex 5% of each start coordinate,
+% so with the start point at 1 in every scaled variable the first steps are
+% a small fraction of each variable's range, however large the point's
+% coordinates. Every point it asks for is projected onto the box before fun
+% sees it. It restarts from its best point while that improves and budget
+% remains.
+report = struct('method', 'fminsearch', 'funcCount', 0, 'fval', fval, 'improved', false, ...
+                'message', '');
+if exitflag == 1 || exitflag == -1
+  report.message = 'Not run: the global search had stopped.';
+  return;
+end
+if ~(settings.max_time - toc(clock) > 0)
+  report.message = 'Not run: the time limit had passed.';
+  return;
+end
+free = ub(:) > lb(:);
+if ~any(free) || ~(cap >= 2) || ~isfinite(fval)
+  report.message = 'Not run: nothing left to improve or no budget left.';
+  return;
+end
+range = ub(:) - lb(:);
+scale = HYBRID_FIRST_STEP() * range(free) / 0.05;
+local_options = optimset('Display', 'off', 'MaxIter', Inf, 'TolFun', 0, ...
+  'TolX', min(settings.resolution(free) ./ scale));
+local_options = optimset(local_options, settings.hybrid.options);
+if isinf(cap)
+  cap = 200 * nnz(free);
+end
+local_cost('start', cap, x, fval);
+cleanup = onCleanup(@() local_cost('stop'));
+improved = true;
+while improved && local_cost('left') > nnz(free) + 1
+  [base, before] = local_cost('best');
+  local_options = optimset(local_options, 'MaxFunEvals', local_cost('left'));
+  cost = @(z) local_cost(z, fun, base, scale, free, lb, ub);
+  try
+    fminsearch(cost, ones(nnz(free), 1), local_options);
+  catch failure
+    if ~strcmp(failure.identifier, 'tarvominLocal:budgetSpent')
+      rethrow(failure);
+    end
+  end
+  [~, after] = local_cost('best');
+  improved = after < before;
+end
+[best_x, best_f, count] = local_cost('best');
+report.funcCount = count;
+report.fval = best_f;
+report.improved = best_f < fval;
+report.message = sprintf('fminsearch made %d evaluations from the best point of the global search', ...
+  count);
+if report.improved
+  x = best_x;
+  fval = best_f;
+  report.message = [report.message ' and lowered its cost.'];
+else
+  report.message = [report.message ' and did not lower its cost.'];
+end
+end
+
+function varargout = local_cost(z, fun, base, scale, free, lb, ub)
+% The local search's cost of a scaled point, with the count of evaluations
+% and the best point kept across its restarts. local_cost('start', cap,
+% x, f) and local_cost('stop') open and close a local search; 'left' and
+% 'best' read its state. Only one local search can be open at a time.
+persistent state
+if ischar(z)
+  switch z
+    case 'start'
+      if ~isempty(state)
+        fail('tarvomin:nestedCall', ['cannot start a search from inside the cost function ' ...
+          'or an output function of another search: one search runs at a time']);
+      end
+      state = struct('cap', fun, 'count', 0, 'x', base, 'f', scale);
+    case 'stop'
+      state = [];
+    case 'left'
+      varargout{1} = state.cap - state.count;
+    case 'best'
+      varargout = {state.x, state.f, state.count};
+  end
+  return;
+end
+if state.count >= state.cap
+  error('tarvominLocal:budgetSpent', 'the local search has spent its budget');
+end
+x = base(:);
+x(free) = x(free) + scale .* (z(:) - 1);
+x = reshape(min(max(x, lb(:)), ub(:)), size(lb));
+f = fun(x);
+if ~(isnumeric(f) && isreal(f) && isscalar(f))
+  fail('tarvomin:badObjectiveResult', 'fun returned %s; it must return a real numeric scalar, the cost', ...
+    describe(f));
+end
+state.count = state.count + 1;
+if f < state.f
+  state.f = double(f);
+  state.x = x;
+end
+varargout{1} = double(f);
+end
+
+function yes = load_parallel_package()
+yes = exist('parcellfun') == 2; %#ok<EXIST>
+if ~yes
+  try
+    pkg('load', 'parallel');
+    yes = exist('parcellfun') == 2; %#ok<EXIST>
+  catch
+    yes = false;
+  end
+end
+end
+
+function t = seconds_now()
+% Wall-clock seconds that workers and the parent agree on.
+if exist('OCTAVE_VERSION', 'builtin')
+  t = time();
+else
+  t = now() * 86400;
+end
+end
+
+function notice(settings, text)
+if ~strcmp(settings.display, 'off')
+  fprintf('tarvomin: %s\n', text);
+  flush_output();
+end
 end
 
 function fail(identifier, varargin)
@@ -241,39 +592,42 @@ end
 end
 
 function options = read_options(arguments)
-% The options as a struct of the names the caller set, spelled as below.
+% The options as a struct of the names the caller set, spelled as below: a
+% struct, name-value pairs, or a struct followed by pairs that override it.
 options = struct();
 if isempty(arguments)
   return;
 end
-if numel(arguments) == 1
-  given = arguments{1};
-  if isstruct(given) && isscalar(given)
-    names = fieldnames(given);
-    values = struct2cell(given);
-  elseif isempty(given) && isnumeric(given)
-    return;
-  elseif ischar(given)
-    fail('tarvomin:oddOptions', 'option ''%s'' has no value', given);
-  else
-    fail('tarvomin:badOptions', ...
-      'options must be a struct or name-value pairs, not a %s', describe(given));
-  end
-else
-  if mod(numel(arguments), 2) ~= 0
-    fail('tarvomin:oddOptions', ...
-      'options given as name-value pairs must come in pairs, but there are %d arguments', ...
-      numel(arguments));
-  end
-  names = arguments(1:2:end);
-  values = arguments(2:2:end);
-  for i = 1:numel(names)
-    if ~ischar(names{i}) || ~isrow(names{i})
-      fail('tarvomin:badOptions', 'option name %d must be a char row, not a %s', i, ...
-        describe(names{i}));
-    end
+names = {};
+values = {};
+pairs = arguments;
+given = arguments{1};
+if isstruct(given) && isscalar(given)
+  names = fieldnames(given)';
+  values = struct2cell(given)';
+  pairs = arguments(2:end);
+elseif numel(arguments) == 1 && isempty(given) && isnumeric(given)
+  return;
+elseif numel(arguments) == 1 && ~ischar(given)
+  fail('tarvomin:badOptions', ...
+    'options must be a struct or name-value pairs, not a %s', describe(given));
+end
+if numel(pairs) == 1 && ischar(pairs{1})
+  fail('tarvomin:oddOptions', 'option ''%s'' has no value', pairs{1});
+end
+if mod(numel(pairs), 2) ~= 0
+  fail('tarvomin:oddOptions', ...
+    'options given as name-value pairs must come in pairs, but there are %d arguments', ...
+    numel(pairs));
+end
+for i = 1:2:numel(pairs)
+  if ~ischar(pairs{i}) || ~isrow(pairs{i})
+    fail('tarvomin:badOptions', 'option name %d must be a char row, not a %s', (i + 1) / 2, ...
+      describe(pairs{i}));
   end
 end
+names = [names, pairs(1:2:end)];
+values = [values, pairs(2:2:end)];
 known = option_names();
 for i = 1:numel(names)
   k = find(strcmpi(names{i}, known(:, 1)), 1);
@@ -300,6 +654,11 @@ known = {
   'Display',                'Display'
   'OutputFcn',              'OutputFcn'
   'MaxTime',                'MaxTime'
+  'Starts',                 'Starts'
+  'UseParallel',            'UseParallel'
+  'HybridFcn',              'HybridFcn'
+  'PlotFcn',                'PlotFcn'
+  'PlotFcns',               'PlotFcn'
 };
 end
 
@@ -314,13 +673,20 @@ settings.budget = whole_option(options, 'MaxFunctionEvaluations', 20000, 2, flin
   'tarvomin:badBudget');
 settings.subdomain_cycles = whole_option(options, 'SubdomainCycles', 1, 1, intmax('int32'), ...
   'tarvomin:badSubdomainCycles');
+settings.hybrid = hybrid_option(options);
 settings.budget_limits = false;
+global_budget = settings.budget;
+if ~isempty(settings.hybrid)
+  % The local finish counts inside the budget: it gets its share, and the
+  % global search the rest.
+  global_budget = max(2, settings.budget - round(HYBRID_LOCAL_SHARE * settings.budget));
+end
 if has_budget
   % Whole subdomain cycles of two evaluations per refinement cycle; a
   % budget below one cycle shortens the cycle.
-  cycles = floor(settings.budget / (2 * settings.refinement_cycles));
+  cycles = floor(global_budget / (2 * settings.refinement_cycles));
   if cycles == 0
-    settings.refinement_cycles = floor(settings.budget / 2);
+    settings.refinement_cycles = floor(global_budget / 2);
     cycles = 1;
   end
   cycles = min(cycles, double(intmax('int32')));
@@ -344,7 +710,19 @@ if isfield(options, 'ObjectiveLimit')
   settings.objective_limit = double(value);
 end
 settings.display = display_option(options);
-settings.outfuns = outfun_option(options);
+settings.outfuns = handles_option(options, 'OutputFcn', 'tarvomin:badOutputFcn');
+settings.plotfuns = handles_option(options, 'PlotFcn', 'tarvomin:badPlotFcn');
+settings.starts = whole_option(options, 'Starts', 1, 1, ...
+  double(intmax('int32')) - settings.seed + 1, 'tarvomin:badStarts');
+settings.use_parallel = false;
+if isfield(options, 'UseParallel')
+  value = options.UseParallel;
+  if ~islogical(value) || ~isscalar(value)
+    fail('tarvomin:badUseParallel', 'option UseParallel must be true or false, not %s', ...
+      describe(value));
+  end
+  settings.use_parallel = value;
+end
 settings.max_time = Inf;
 if isfield(options, 'MaxTime')
   value = options.MaxTime;
@@ -409,22 +787,59 @@ if strcmp(display, 'none')
 end
 end
 
-function outfuns = outfun_option(options)
-outfuns = {};
-if ~isfield(options, 'OutputFcn')
+function handles = handles_option(options, name, identifier)
+% A function handle or a cell array of them.
+handles = {};
+if ~isfield(options, name)
   return;
 end
-value = options.OutputFcn;
+value = options.(name);
 if isa(value, 'function_handle') && isscalar(value)
-  outfuns = {value};
+  handles = {value};
   return;
 end
 if iscell(value) && all(cellfun(@(f) isa(f, 'function_handle') && isscalar(f), value(:)'))
-  outfuns = value(:)';
+  handles = value(:)';
   return;
 end
-fail('tarvomin:badOutputFcn', ...
-  'option OutputFcn must be a function handle or a cell array of them, not %s', describe(value));
+fail(identifier, 'option %s must be a function handle or a cell array of them, not %s', name, ...
+  describe(value));
+end
+
+function hybrid = hybrid_option(options)
+% [] for none, or the local method's name and its optimset options.
+hybrid = [];
+if ~isfield(options, 'HybridFcn')
+  return;
+end
+value = options.HybridFcn;
+method = value;
+method_options = struct();
+if iscell(value) && any(numel(value) == [1 2])
+  method = value{1};
+  if numel(value) == 2
+    method_options = value{2};
+  end
+end
+if isa(method, 'function_handle') && isscalar(method)
+  method = func2str(method);
+end
+if ~ischar(method) || ~strcmp(method, 'fminsearch') || ~(isstruct(method_options) && isscalar(method_options))
+  fail('tarvomin:badHybridFcn', ['option HybridFcn must be [], @fminsearch, ''fminsearch'' or ' ...
+    '{@fminsearch, optimset(...)}, not %s'], describe(value));
+end
+hybrid = struct('method', method, 'options', method_options);
+end
+
+function share = HYBRID_LOCAL_SHARE()
+% The share of the budget that the local finish gets (measured in
+% bench/hybrid/).
+share = 0.7;
+end
+
+function step = HYBRID_FIRST_STEP()
+% The local search's first steps, as a fraction of each variable's range.
+step = 1e-3;
 end
 
 function yes = is_real_scalar(value)
@@ -448,36 +863,51 @@ values = struct('funccount', funccount, 'fval', fval, 'iteration', iteration, ..
                 'boxwidth', boxwidth);
 end
 
-function stop = call_output_functions(outfuns, x, values, state)
-% Every output function is called; any of them can stop the search.
+function stop = call_output_functions(callbacks, x, values, state)
+% Every output and plot function is called; any of them can stop the
+% search. Plot functions draw in the current figure.
 stop = false;
-for i = 1:numel(outfuns)
-  answer = outfuns{i}(x, values, state);
-  if ~is_real_scalar(answer)
-    fail('tarvomin:badOutputFcnResult', ...
-      'output function %d (%s) must return true or false, not %s', i, func2str(outfuns{i}), ...
-      describe(answer));
+kinds = {'output', 'plot'};
+for kind = kinds
+  functions = callbacks.(kind{1});
+  for i = 1:numel(functions)
+    answer = functions{i}(x, values, state);
+    if ~is_real_scalar(answer)
+      fail('tarvomin:badOutputFcnResult', '%s function %d (%s) must return true or false, not %s', ...
+        kind{1}, i, func2str(functions{i}), describe(answer));
+    end
+    stop = stop || logical(answer);
   end
-  stop = stop || logical(answer);
+end
+if ~isempty(callbacks.plot)
+  drawnow();
 end
 end
 
-function stop = report_progress(outfuns, state, x, funccount, fval, iteration, boxwidth, show_line)
+function stop = report_progress(callbacks, so_far, state, x, funccount, fval, iteration, boxwidth, ...
+                                show_line)
 % Called by the search after each subdomain cycle ('iter'), and once more
 % at the end ('last') when the display has not shown the last cycle yet.
+% Counts run on across the starts made before this one.
+funccount = funccount + so_far.evaluations;
+iteration = iteration + so_far.iterations;
+if so_far.evaluations > 0 && (so_far.best < fval || isnan(fval))
+  fval = so_far.best;
+  x = so_far.x;
+end
 if show_line
   fprintf('%10d %12d %16.8g %11.3g\n', iteration, funccount, fval, boxwidth);
   flush_output();
 end
 stop = false;
 if strcmp(state, 'iter')
-  stop = call_output_functions(outfuns, x, progress_values(funccount, fval, iteration, boxwidth), ...
+  stop = call_output_functions(callbacks, x, progress_values(funccount, fval, iteration, boxwidth), ...
     'iter');
 end
 end
 
-function finish(settings, outfuns, x, fval, funccount, iterations, boxwidth, message)
-call_output_functions(outfuns, x, progress_values(funccount, fval, iterations, boxwidth), 'done');
+function finish(settings, callbacks, x, fval, funccount, iterations, boxwidth, message)
+call_output_functions(callbacks, x, progress_values(funccount, fval, iterations, boxwidth), 'done');
 if ~strcmp(settings.display, 'off')
   fprintf('tarvomin: %s Best cost %.8g after %d evaluations.\n', message, fval, funccount);
   flush_output();
@@ -487,7 +917,10 @@ end
 function message = stop_message(reason, settings, funccount)
 switch reason
   case 0
-    if settings.budget_limits && funccount == settings.budget
+    if settings.budget_limits && ~isempty(settings.hybrid)
+      message = sprintf(['The global search spent its share of the budget of %d ' ...
+        'evaluations.'], settings.budget);
+    elseif settings.budget_limits && funccount == settings.budget
       message = sprintf('The budget of %d evaluations is spent.', settings.budget);
     elseif settings.budget_limits
       message = sprintf(['The budget of %d evaluations is spent as far as whole subdomain ' ...

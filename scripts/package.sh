@@ -40,7 +40,7 @@ cp "$ROOT"/gateway/*.cpp "$ROOT"/gateway/*.h "$package/src/gateway/"
 # The help file lands beside the package's functions; the examples go into
 # a subfolder, which pkg load does not put on the path, so their objective1
 # files never shadow the user's.
-cp "$ROOT/gateway/tarvomex.m" "$ROOT/gateway/tarvomin.m" "$package/inst/"
+cp "$ROOT/gateway/tarvomex.m" "$ROOT/gateway/tarvomin.m" "$ROOT/gateway/tarvominplotbestf.m" "$package/inst/"
 (
   cd "$ROOT/examples"
   for file in README.md *.m */*.m */*.sh; do

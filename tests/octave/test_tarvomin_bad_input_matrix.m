@@ -72,7 +72,7 @@ rows = {
   'tarvomin:badOptions',          'option name 1',       @() tarvomin(f, lb, ub, ['ab'; 'cd'], 1)
   'tarvomin:oddOptions',          '''Seed'' has no value', @() tarvomin(f, lb, ub, 'Seed')
   'tarvomin:oddOptions',          'must come in pairs',  with('Seed', 1, 'Display')
-  'tarvomin:oddOptions',          '3 arguments',         @() tarvomin(f, lb, ub, struct('Seed', 1), 'Display', 'off')
+  'tarvomin:oddOptions',          '3 arguments',         @() tarvomin(f, lb, ub, struct('Seed', 1), 'Display', 'off', 'Seed')
   'tarvomin:unknownOption',       '''NoSuchOption''',    with('NoSuchOption', 1)
   'tarvomin:unknownOption',       '''TolX''',            @() tarvomin(f, lb, ub, setfield(optimset(optimset(), 'TolX', 1e-6), 'Display', 'off'))
   'tarvomin:unknownOption',       '''MaxIter''',         with('MaxIter', 10)
