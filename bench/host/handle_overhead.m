@@ -26,25 +26,9 @@ for n = dimensions
   search(2000, 1);
   handle_floor(f, x, 2000);
   loop_calls(f, x, 2000);
-  times = zeros(repetitions, 3);
-  for rep = 1:repetitions
-    for step = 0:2
-      which_one = mod(rep + step, 3) + 1;
-      tic;
-      switch which_one
-        case 1
-          [~, ~, ~, output] = search(evaluations, rep);
-          if output.funcCount ~= evaluations
-            error('bench:count', 'tarvomin made %d evaluations', output.funcCount);
-          end
-        case 2
-          handle_floor(f, x, evaluations);
-        case 3
-          loop_calls(f, x, evaluations);
-      end
-      times(rep, which_one) = toc;
-    end
-  end
+  times = rotating_times({@(rep) counted_search(search, evaluations, rep), ...
+                          @(rep) handle_floor(f, x, evaluations), ...
+                          @(rep) loop_calls(f, x, evaluations)}, repetitions);
   % What one call costs whatever its budget (tarvomin.m reading the
   % options, the search's set-up), from short calls against the floor.
   fixed = zeros(repetitions, 1);
@@ -69,6 +53,13 @@ end
 handle = struct('rows', rows, 'evaluations', evaluations, 'repetitions', repetitions, ...
                 'refinement', refinement, 'short', short);
 save('-text', out_file, 'handle');
+end
+
+function counted_search(search, evaluations, seed)
+[~, ~, ~, output] = search(evaluations, seed);
+if output.funcCount ~= evaluations
+  error('bench:count', 'tarvomin made %d evaluations', output.funcCount);
+end
 end
 
 function loop_calls(f, x, count)

@@ -20,23 +20,10 @@ for n = dimensions
   tarvomex(lower, upper, resolution, 10, 10, 1, -Inf);
   loop_calls(x, 2000);
   call_floor(x, 2000);
-  times = zeros(repetitions, 3);
-  for rep = 1:repetitions
-    for step = 0:2
-      which_one = mod(rep + step, 3) + 1;
-      tic;
-      switch which_one
-        case 1
-          [~, ~, made] = tarvomex(lower, upper, resolution, refinement, subdomains, rep, -Inf);
-          if made ~= evaluations, error('bench:count', 'tarvomex made %d evaluations', made); end
-        case 2
-          loop_calls(x, evaluations);
-        case 3
-          call_floor(x, evaluations);
-      end
-      times(rep, which_one) = toc;
-    end
-  end
+  times = rotating_times({@(rep) counted_search(lower, upper, resolution, refinement, ...
+                                                subdomains, rep, evaluations), ...
+                          @(rep) loop_calls(x, evaluations), ...
+                          @(rep) call_floor(x, evaluations)}, repetitions);
   per_eval = median(times, 1) / evaluations * 1e6;
   rows(end + 1) = struct('dimension', n, 'loop_us', per_eval(2), 'floor_us', per_eval(3), ...
     'tarvomex_us', per_eval(1), ...
@@ -48,6 +35,11 @@ for n = dimensions
 end
 host = struct('rows', rows, 'evaluations', evaluations, 'repetitions', repetitions);
 save('-text', out_file, 'host');
+end
+
+function counted_search(lower, upper, resolution, refinement, subdomains, seed, evaluations)
+[~, ~, made] = tarvomex(lower, upper, resolution, refinement, subdomains, seed, -Inf);
+if made ~= evaluations, error('bench:count', 'tarvomex made %d evaluations', made); end
 end
 
 function loop_calls(x, count)

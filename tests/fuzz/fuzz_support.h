@@ -1,6 +1,8 @@
 // What the gateway fuzz targets share: reading the fuzz input, the palette
-// of awkward values, host arrays planned from bytes, the tally of how calls
-// ended, and the count of blocks an input leaves allocated.
+// of awkward values, host arrays planned from bytes, the host functions'
+// common checks, the call of the entry and what every call must leave
+// behind, the tally of how calls ended, and the count of blocks an input
+// leaves allocated.
 //
 // An input array is read as: kind byte, shape byte, then one value code per
 // element (see read_value). Each target maps the kind byte to a class.
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "cost_bridge.h"
 #include "standin_host.h"
 
 namespace fuzz {
@@ -208,6 +211,141 @@ inline void show_input(int slot, const InputPlan& plan) {
                  plan.handle_name.c_str());
     for (double v : plan.values) std::fprintf(stderr, " %.17g", v);
     std::fprintf(stderr, " ]\n");
+}
+
+inline void show_point(const char* who, int call, const double* point, int n) {
+    if (!show) return;
+    std::fprintf(stderr, "%s %d:", who, call);
+    for (int i = 0; i < n; ++i) std::fprintf(stderr, " %.17g", point[i]);
+    std::fprintf(stderr, "\n");
+}
+
+// ---------------------------------------------------------------------------
+// The cost functions and the calls of the entry.
+
+// The smooth cost of a script's ordinary steps.
+inline double bowl(const double* x, int n) {
+    double sum = 0.5;
+    for (int i = 0; i < n; ++i) sum += (x[i] - 0.1 * (i + 1)) * (x[i] - 0.1 * (i + 1));
+    return sum;
+}
+
+// Every coordinate of a point the cost function is handed lies in its
+// bounds. A box narrower than 20 smallest normals has a subnormal interval
+// width: rounded to a whole number of subnormal steps, the 19 steps from
+// lower can end up to 10 steps past upper, and halving toward a subnormal
+// bound rounds by a step more. That much is let pass, and it only matters
+// for boxes under about 4e-307. Bounds given upside down are searched as
+// they come, with no promise about the box; the point must still be a
+// number.
+inline void require_within_bounds(const double* point, const std::vector<double>& lower,
+                                  const std::vector<double>& upper, int n) {
+    const double slack = 16 * std::numeric_limits<double>::denorm_min();
+    for (int i = 0; i < n; ++i) {
+        const double lo = lower[i], hi = upper[i];
+        require(
+            lo > hi ? std::isfinite(point[i]) : point[i] >= lo - slack && point[i] <= hi + slack,
+            "point coordinate " + std::to_string(i) + " = " + exact(point[i]) +
+                " lies outside its bounds [" + exact(lo) + ", " + exact(hi) + "]");
+    }
+}
+
+// A result of no numeric class, which the bridge must refuse as a cost:
+// text, empty text, a cell, a struct, a logical, or a function handle.
+inline mxArray* non_numeric_result(uint8_t parameter, const std::string& handle_name) {
+    switch (parameter % 6) {
+        case 0: return standin::create_string("abc");
+        case 1: return standin::create_string("");
+        case 2: return standin::create_array("cell", 1, 1);
+        case 3: return standin::create_array("struct", 1, 1);
+        case 4: return mxCreateLogicalScalar(true);
+        default: return standin::create_handle(handle_name);
+    }
+}
+
+// How a call of the entry ended, or must end.
+enum class Outcome { RESULTS, HOST_ERROR, INTERRUPT };
+
+struct Expected {
+    Outcome outcome = Outcome::RESULTS;
+    std::string identifier;
+    std::string message;  // empty: not compared
+};
+
+struct Ending {
+    Outcome outcome = Outcome::RESULTS;
+    standin::HostError error;  // of a HOST_ERROR
+};
+
+// Calls the entry as the host would, with every result slot empty. Whatever
+// the outcome, the bridge is torn down afterwards, and a call that failed
+// has filled no slot.
+template <std::size_t SLOTS>
+Ending call_entry(int nlhs, mxArray* (&plhs)[SLOTS], std::vector<mxArray*>& inputs) {
+    Ending ending;
+    try {
+        mexFunction(nlhs, plhs, static_cast<int>(inputs.size()),
+                    const_cast<const mxArray**>(inputs.data()));
+    } catch (const standin::HostError& e) {
+        ending.outcome = Outcome::HOST_ERROR;
+        ending.error = e;
+    } catch (const standin::Interrupt&) {
+        ending.outcome = Outcome::INTERRUPT;
+    }
+    require(!bridge_state.in_call && bridge_state.input == nullptr,
+            "the bridge is still set up after the call");
+    if (ending.outcome != Outcome::RESULTS) {
+        for (mxArray* p : plhs) require(p == nullptr, "a failed call left a result behind");
+    }
+    return ending;
+}
+
+// A failure inside a host function ends the call with that failure.
+inline void require_failure(const Ending& ending, const Expected& expected) {
+    require(ending.outcome == expected.outcome,
+            "a failure inside a host function did not end the call as it must");
+    if (ending.outcome != Outcome::HOST_ERROR) return;
+    require(ending.error.identifier == expected.identifier,
+            "the failure came back as " + ending.error.identifier + " instead of " +
+                expected.identifier);
+    require(expected.message.empty() || ending.error.message == expected.message,
+            "the failure's message came back as \"" + ending.error.message + "\"");
+}
+
+// Destroys the results and the inputs of a call: after that no host array
+// may be alive, and none may have been destroyed twice.
+template <std::size_t SLOTS>
+void release_call(mxArray* (&plhs)[SLOTS], const std::vector<mxArray*>& inputs) {
+    for (mxArray* p : plhs) mxDestroyArray(p);
+    for (mxArray* a : inputs) mxDestroyArray(a);
+    require(standin::live_arrays() == 0,
+            std::to_string(standin::live_arrays()) + " host arrays left alive by the call");
+    require(standin::invalid_destroys() == 0, "an array was destroyed that was not live");
+}
+
+// A call of the entry from inside a host function, with `args` (destroyed
+// here) and `nlhs` results: it must be refused with `identifier`, creating
+// no array and filling no result. Returns the refusal.
+inline standin::HostError refused_nested_call(std::vector<mxArray*> args, int nlhs,
+                                              const std::string& identifier) {
+    const std::size_t live_before = standin::live_arrays();
+    std::vector<mxArray*> out(static_cast<std::size_t>(nlhs > 1 ? nlhs : 1), nullptr);
+    bool refused = false;
+    standin::HostError error;
+    try {
+        mexFunction(nlhs, out.data(), static_cast<int>(args.size()),
+                    const_cast<const mxArray**>(args.data()));
+    } catch (const standin::HostError& e) {
+        refused = true;
+        error = e;
+    }
+    require(standin::live_arrays() == live_before, "a refused nested call created arrays");
+    for (mxArray* a : args) mxDestroyArray(a);
+    require(refused, "a call of the entry from inside a host function was accepted");
+    require(error.identifier == identifier, "a nested call failed with " + error.identifier +
+                                                " instead of " + identifier);
+    for (mxArray* o : out) require(o == nullptr, "a refused nested call filled a result");
+    return error;
 }
 
 // With TARVOMEX_FUZZ_TALLY set, how the calls ended is printed at exit, to

@@ -28,20 +28,7 @@
 
 namespace {
 
-using fuzz::Bytes;
-using fuzz::count;
-using fuzz::create_input;
-using fuzz::exact;
-using fuzz::fail;
-using fuzz::InputPlan;
-using fuzz::kInf;
-using fuzz::kNaN;
-using fuzz::PALETTE;
-using fuzz::PALETTE_SIZE;
-using fuzz::require;
-using fuzz::same_double;
-using fuzz::show;
-using fuzz::show_input;
+using namespace fuzz;
 
 // A search never asks for more: longer ones end with this host error.
 constexpr int CALL_BUDGET = 300;
@@ -83,15 +70,6 @@ Step read_step(Bytes& bytes) {
     return {static_cast<Operation>(operation), bytes.next()};
 }
 
-// How a call that fails inside objective1 must end.
-enum class Outcome { RESULTS, HOST_ERROR, INTERRUPT };
-
-struct Expected {
-    Outcome outcome = Outcome::RESULTS;
-    std::string identifier;
-    std::string message;  // empty: not compared
-};
-
 // State of the objective1 of the current fuzz input.
 struct Objective {
     std::vector<Step> script;
@@ -105,16 +83,10 @@ struct Objective {
     std::vector<double> costs;  // what mxGetScalar reads from each numeric result
     bool failed = false;
     int failed_at = 0;
-    Expected expected;
+    Expected expected;  // how the call that failed inside objective1 must end
 };
 // The objective of the input being run; owned by run_one.
 Objective* active = nullptr;
-
-double bowl(const double* x, int n) {
-    double sum = 0.5;
-    for (int i = 0; i < n; ++i) sum += (x[i] - 0.1 * (i + 1)) * (x[i] - 0.1 * (i + 1));
-    return sum;
-}
 
 void note_failure(Outcome outcome, const std::string& identifier, const std::string& message) {
     active->failed = true;
@@ -128,24 +100,11 @@ void record_cost(const mxArray* result) { active->costs.push_back(mxGetScalar(re
 
 // A valid call made from inside objective1; it must be refused.
 void call_nested(bool let_through) {
-    std::vector<mxArray*> args = {standin::create_scalar(0),    standin::create_scalar(1),
-                                  standin::create_scalar(1e-3), standin::create_scalar(1),
-                                  standin::create_scalar(1),    standin::create_scalar(1),
-                                  standin::create_scalar(-kInf)};
-    mxArray* out[3] = {nullptr, nullptr, nullptr};
-    bool refused = false;
-    standin::HostError error;
-    try {
-        mexFunction(1, out, 7, const_cast<const mxArray**>(args.data()));
-    } catch (const standin::HostError& e) {
-        refused = true;
-        error = e;
-    }
-    for (mxArray* a : args) mxDestroyArray(a);
-    require(refused, "a tarvomex call from inside objective1 was accepted");
-    require(error.identifier == error_id::NESTED_CALL,
-            "a nested call failed with " + error.identifier + " instead of nestedCall");
-    require(out[0] == nullptr, "a refused nested call filled a result");
+    const standin::HostError error = refused_nested_call(
+        {standin::create_scalar(0), standin::create_scalar(1), standin::create_scalar(1e-3),
+         standin::create_scalar(1), standin::create_scalar(1), standin::create_scalar(1),
+         standin::create_scalar(-kInf)},
+        1, error_id::NESTED_CALL);
     if (let_through) throw error;
 }
 
@@ -164,27 +123,9 @@ void objective1(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
     require(standin::live_arrays() <= active->live_at_first_call,
             "live arrays grow with the evaluations");
     const double* point = mxGetPr(x);
-    for (int i = 0; i < active->dimension; ++i) {
-        // A box narrower than 20 smallest normals has a subnormal interval
-        // width: rounded to a whole number of subnormal steps, the 19 steps
-        // from lower can end up to 10 steps past upper, and halving toward a
-        // subnormal bound rounds by a step more. That much is let pass, and
-        // it only matters for boxes under about 4e-307.
-        const double slack = 16 * std::numeric_limits<double>::denorm_min();
-        const double lo = active->lower[i], hi = active->upper[i];
-        // Bounds given upside down are searched as they come, with no promise
-        // about the box; the point must still be a number.
-        require(
-            lo > hi ? std::isfinite(point[i]) : point[i] >= lo - slack && point[i] <= hi + slack,
-            "point coordinate " + std::to_string(i) + " = " + exact(point[i]) +
-                " lies outside its bounds [" + exact(lo) + ", " + exact(hi) + "]");
-    }
+    require_within_bounds(point, active->lower, active->upper, active->dimension);
     active->points.emplace_back(point, point + active->dimension);
-    if (show) {
-        std::fprintf(stderr, "call %d:", call);
-        for (int i = 0; i < active->dimension; ++i) std::fprintf(stderr, " %.17g", point[i]);
-        std::fprintf(stderr, "\n");
-    }
+    show_point("call", call, point, active->dimension);
 
     if (call >= CALL_BUDGET) {
         note_failure(Outcome::HOST_ERROR, "fuzz:budget", "search longer than the budget");
@@ -238,27 +179,10 @@ void objective1(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
             note_failure(Outcome::HOST_ERROR, error_id::BAD_OBJECTIVE_RESULT, "");
             break;
         }
-        case Operation::NON_NUMERIC: {
-            switch (step.parameter % 5) {
-                case 0:
-                    result = standin::create_string("abc");
-                    break;
-                case 1:
-                    result = standin::create_string("");
-                    break;
-                case 2:
-                    result = standin::create_array("cell", 1, 1);
-                    break;
-                case 3:
-                    result = standin::create_array("struct", 1, 1);
-                    break;
-                default:
-                    result = standin::create_array("logical", 1, 1, {1.0});
-                    break;
-            }
+        case Operation::NON_NUMERIC:
+            result = non_numeric_result(step.parameter, "objective1");
             note_failure(Outcome::HOST_ERROR, error_id::BAD_OBJECTIVE_RESULT, "");
             break;
-        }
         case Operation::NO_RESULT:
             note_failure(Outcome::HOST_ERROR, error_id::OBJECTIVE_NO_RESULT, "");
             return;
@@ -452,19 +376,9 @@ void run_one(const uint8_t* data, std::size_t size) {
     for (const InputPlan& plan : plans) inputs.push_back(create_input(plan));
     mxArray* plhs[4] = {nullptr, nullptr, nullptr, nullptr};
 
-    Outcome outcome = Outcome::RESULTS;
-    standin::HostError error;
-    try {
-        mexFunction(nlhs, plhs, nrhs, const_cast<const mxArray**>(inputs.data()));
-    } catch (const standin::HostError& e) {
-        outcome = Outcome::HOST_ERROR;
-        error = e;
-    } catch (const standin::Interrupt&) {
-        outcome = Outcome::INTERRUPT;
-    }
-
-    require(!bridge_state.in_call && bridge_state.input == nullptr,
-            "the bridge is still set up after the call");
+    const Ending ending = call_entry(nlhs, plhs, inputs);
+    const Outcome outcome = ending.outcome;
+    const standin::HostError& error = ending.error;
     if (!rejection.empty()) {
         count("rejected " + rejection);
         require(outcome == Outcome::HOST_ERROR && error.identifier == rejection,
@@ -475,36 +389,19 @@ void run_one(const uint8_t* data, std::size_t size) {
         count("objective1 failed: " + (outcome == Outcome::INTERRUPT
                                            ? std::string("interrupt")
                                            : active->expected.identifier));
-        require(outcome == active->expected.outcome,
-                "a failing objective1 did not end the call as it must");
+        require_failure(ending, active->expected);
         require(active->calls == active->failed_at + 1,
                 "the call made " + std::to_string(active->calls) +
                     " evaluations, but objective1 failed at evaluation " +
                     std::to_string(active->failed_at + 1));
-        if (outcome == Outcome::HOST_ERROR) {
-            require(error.identifier == active->expected.identifier,
-                    "objective1's failure came back as " + error.identifier + " instead of " +
-                        active->expected.identifier);
-            require(active->expected.message.empty() || error.message == active->expected.message,
-                    "objective1's message came back as \"" + error.message + "\"");
-        }
     } else {
         require(outcome == Outcome::RESULTS,
                 "a valid call failed with " + error.identifier + ": " + error.message);
         check_results(nlhs, plhs, plans);
         count(active->calls == 0 ? "results, no evaluation" : "results after evaluations");
     }
-    if (outcome != Outcome::RESULTS) {
-        for (mxArray* p : plhs) require(p == nullptr, "a failed call left a result behind");
-    }
-
-    for (mxArray* p : plhs) mxDestroyArray(p);
-    for (mxArray* a : inputs) mxDestroyArray(a);
-    require(standin::live_arrays() == 0,
-            std::to_string(standin::live_arrays()) + " host arrays left alive by the call");
-    require(standin::invalid_destroys() == 0, "an array was destroyed that was not live");
+    release_call(plhs, inputs);
 }
-
 
 }  // namespace
 

@@ -30,26 +30,14 @@
 
 #include "cost_bridge.h"
 #include "error_ids.h"
+#include "../gateway/cycle_snapshot.h"
 #include "fuzz_support.h"
 #include "search.h"
 #include "standin_host.h"
 
 namespace {
 
-using fuzz::Bytes;
-using fuzz::count;
-using fuzz::create_input;
-using fuzz::exact;
-using fuzz::fail;
-using fuzz::InputPlan;
-using fuzz::kInf;
-using fuzz::kNaN;
-using fuzz::PALETTE;
-using fuzz::PALETTE_SIZE;
-using fuzz::require;
-using fuzz::same_bits;
-using fuzz::show;
-using fuzz::show_input;
+using namespace fuzz;
 
 namespace id = tarvomin_error_id;
 
@@ -157,14 +145,6 @@ Script read_script(Bytes& bytes, int length_modulus, int operations, int late_fa
 // ---------------------------------------------------------------------------
 // The state of the input being run.
 
-enum class Outcome { RESULTS, HOST_ERROR, INTERRUPT };
-
-struct Expected {
-    Outcome outcome = Outcome::RESULTS;
-    std::string identifier;
-    std::string message;  // empty: not compared
-};
-
 struct ProgressRecord {
     std::string state;
     std::vector<double> x;
@@ -204,12 +184,6 @@ void note_failure(Outcome outcome, const std::string& identifier, const std::str
     require(!active->failed, "a host function was called after a failure");
     active->failed = true;
     active->expected = {outcome, identifier, message};
-}
-
-double bowl(const double* x, int n) {
-    double sum = 0.5;
-    for (int i = 0; i < n; ++i) sum += (x[i] - 0.1 * (i + 1)) * (x[i] - 0.1 * (i + 1));
-    return sum;
 }
 
 const char* const OTHER_CLASSES[] = {"single", "int32", "int64"};
@@ -265,23 +239,8 @@ void call_nested(uint8_t parameter, bool let_through) {
                 standin::create_scalar(kInf),        standin::create_matrix(0, 0, {}),
                 mxCreateLogicalScalar(false),        mxCreateLogicalScalar(false)};
     }
-    const std::size_t live_before = standin::live_arrays();
-    mxArray* out[OUTPUT_COUNT] = {};
-    bool refused = false;
-    standin::HostError error;
-    try {
-        mexFunction(OUTPUT_COUNT, out, static_cast<int>(args.size()),
-                    const_cast<const mxArray**>(args.data()));
-    } catch (const standin::HostError& e) {
-        refused = true;
-        error = e;
-    }
-    require(standin::live_arrays() == live_before, "a refused nested call created arrays");
-    for (mxArray* a : args) mxDestroyArray(a);
-    require(refused, "a tarvomin_mex call from inside a host function was accepted");
-    require(error.identifier == id::NESTED_CALL,
-            "a nested call failed with " + error.identifier + " instead of nestedCall");
-    for (mxArray* o : out) require(o == nullptr, "a refused nested call filled a result");
+    const standin::HostError error =
+        refused_nested_call(std::move(args), OUTPUT_COUNT, id::NESTED_CALL);
     if (let_through) {
         note_failure(Outcome::HOST_ERROR, id::NESTED_CALL, error.message);
         throw error;
@@ -323,21 +282,10 @@ void fun(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
     require(standin::live_arrays() == active->live_at_first_call,
             "live arrays at fun's calls change with the evaluations");
     const double* point = mxGetPr(x);
-    for (int i = 0; i < active->dimension; ++i) {
-        // As in gateway_fuzz.cpp: subnormal interval widths may round a few
-        // steps past a bound.
-        const double slack = 16 * std::numeric_limits<double>::denorm_min();
-        const double lo = active->lower[i], hi = active->upper[i];
-        require(point[i] >= lo - slack && point[i] <= hi + slack,
-                "point coordinate " + std::to_string(i) + " = " + exact(point[i]) +
-                    " lies outside its bounds [" + exact(lo) + ", " + exact(hi) + "]");
-    }
+    // The MEX refuses bounds given upside down, so every point lies in its box.
+    require_within_bounds(point, active->lower, active->upper, active->dimension);
     active->points.emplace_back(point, point + active->dimension);
-    if (show) {
-        std::fprintf(stderr, "fun %d:", call);
-        for (int i = 0; i < active->dimension; ++i) std::fprintf(stderr, " %.17g", point[i]);
-        std::fprintf(stderr, "\n");
-    }
+    show_point("fun", call, point, active->dimension);
     if (call >= CALL_BUDGET) {
         note_failure(Outcome::HOST_ERROR, "fuzz:budget", "search longer than the budget");
         throw standin::HostError{"fuzz:budget", "search longer than the budget"};
@@ -393,18 +341,10 @@ void fun(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
             note_failure(Outcome::HOST_ERROR, bad, "");
             break;
         }
-        case FunOp::NON_NUMERIC: {
-            switch (step.parameter % 6) {
-                case 0: result = standin::create_string("abc"); break;
-                case 1: result = standin::create_string(""); break;
-                case 2: result = standin::create_array("cell", 1, 1); break;
-                case 3: result = standin::create_array("struct", 1, 1); break;
-                case 4: result = mxCreateLogicalScalar(true); break;
-                default: result = standin::create_handle(FUN_NAME); break;
-            }
+        case FunOp::NON_NUMERIC:
+            result = non_numeric_result(step.parameter, FUN_NAME);
             note_failure(Outcome::HOST_ERROR, bad, "");
             break;
-        }
         case FunOp::NO_RESULT:
             note_failure(Outcome::HOST_ERROR, id::OBJECTIVE_NO_RESULT, "fun returned no value");
             return;
@@ -564,12 +504,7 @@ int expected_rejection(int nlhs, const std::vector<InputPlan>& in) {
 // ---------------------------------------------------------------------------
 // The engine alone, with the costs fun gave, as the reference.
 
-struct Snapshot {
-    long long evaluations;
-    double best_cost;
-    std::vector<double> best_point;
-    double box_width;
-};
+using Snapshot = engine_reference::CycleSnapshot;
 
 struct Reference {
     std::vector<std::vector<double>> points;
@@ -593,19 +528,8 @@ double reference_cost(SearchContext* context, const double* point) {
 int reference_hook(SearchContext* context, int cycles_completed) {
     require(static_cast<std::size_t>(cycles_completed) == reference->cycles.size() + 1,
             "the engine's hook skipped a cycle");
-    Snapshot snapshot;
-    snapshot.evaluations = static_cast<long long>(reference->points.size());
-    const double* point = nullptr;
-    snapshot.best_cost = run_best_so_far(context, &point);
-    snapshot.best_point.assign(point, point + context->dimension);
-    snapshot.box_width = 0;
-    for (int i = 0; i < context->dimension; ++i) {
-        const double full = active->upper[i] - active->lower[i];
-        if (!(full > 0)) continue;
-        const double fraction = (context->axes[i]->upper - context->axes[i]->lower) / full;
-        if (fraction > snapshot.box_width) snapshot.box_width = fraction;
-    }
-    reference->cycles.push_back(snapshot);
+    reference->cycles.push_back(engine_reference::snapshot_of(
+        context, static_cast<long long>(reference->points.size()), active->lower, active->upper));
     if (context->target_cost >= context->best_cost) {
         require(reference->target_cycle == 0, "the engine went on past the target");
         reference->target_cycle = reference->cycles.size();
@@ -871,21 +795,9 @@ void run_one(const uint8_t* data, std::size_t size) {
     for (const InputPlan& plan : run.plans) inputs.push_back(create_input(plan));
     mxArray* plhs[OUTPUT_COUNT + 1] = {};
 
-    Outcome outcome = Outcome::RESULTS;
-    standin::HostError error;
-    try {
-        mexFunction(run.nlhs, plhs, nrhs, const_cast<const mxArray**>(inputs.data()));
-    } catch (const standin::HostError& e) {
-        outcome = Outcome::HOST_ERROR;
-        error = e;
-    } catch (const standin::Interrupt&) {
-        outcome = Outcome::INTERRUPT;
-    }
-    require(!bridge_state.in_call && bridge_state.input == nullptr,
-            "the bridge is still set up after the call");
-    if (outcome != Outcome::RESULTS) {
-        for (mxArray* p : plhs) require(p == nullptr, "a failed call left a result behind");
-    }
+    const Ending ending = call_entry(run.nlhs, plhs, inputs);
+    const Outcome outcome = ending.outcome;
+    const standin::HostError& error = ending.error;
 
     if (rejection != 0) {
         count("rejected " + std::to_string(rejection));
@@ -927,15 +839,7 @@ void run_one(const uint8_t* data, std::size_t size) {
             count("failed: " + (run.expected.outcome == Outcome::INTERRUPT
                                     ? std::string("interrupt")
                                     : run.expected.identifier));
-            require(outcome == run.expected.outcome,
-                    "a failure inside a host function did not end the call as it must");
-            if (outcome == Outcome::HOST_ERROR) {
-                require(error.identifier == run.expected.identifier,
-                        "the failure came back as " + error.identifier + " instead of " +
-                            run.expected.identifier);
-                require(run.expected.message.empty() || error.message == run.expected.message,
-                        "the failure's message came back as \"" + error.message + "\"");
-            }
+            require_failure(ending, run.expected);
             const bool in_last = !run.progress_calls.empty() &&
                                  run.progress_calls.back().state == "last";
             check_progress_calls(ref, false, 0);
@@ -953,11 +857,7 @@ void run_one(const uint8_t* data, std::size_t size) {
         }
     }
 
-    for (mxArray* p : plhs) mxDestroyArray(p);
-    for (mxArray* a : inputs) mxDestroyArray(a);
-    require(standin::live_arrays() == 0,
-            std::to_string(standin::live_arrays()) + " host arrays left alive by the call");
-    require(standin::invalid_destroys() == 0, "an array was destroyed that was not live");
+    release_call(plhs, inputs);
 }
 
 }  // namespace

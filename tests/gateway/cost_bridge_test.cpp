@@ -9,6 +9,7 @@
 
 #include "error_ids.h"
 #include "gateway_test_support.h"
+#include "host_failure_cases.h"
 
 namespace gateway_test {
 namespace {
@@ -27,19 +28,8 @@ const int kFailAt[] = {1, 7, 45};
 // objective1 that answers with the bowl's cost, except at evaluation
 // `fail_at`, where it does `fail` instead.
 Reply bowl_failing_at(int fail_at, std::function<mxArray*()> fail) {
-    return [fail_at, fail](int call, const std::vector<double>& point) {
-        if (call == fail_at) return fail();
-        return scalar_reply(bowl_cost)(call, point);
-    };
+    return failing_at(fail_at, std::move(fail), scalar_reply(bowl_cost));
 }
-
-// Host arrays owned by a host function for the length of its call.
-struct OwnedArrays {
-    std::vector<mxArray*> arrays;
-    ~OwnedArrays() {
-        for (mxArray* array : arrays) mxDestroyArray(array);
-    }
-};
 
 class CostBridge : public GatewayTest {
 protected:
@@ -102,41 +92,13 @@ TEST_F(CostBridge, NonFiniteCostsAreAcceptedAsCosts) {
 }
 
 TEST_F(CostBridge, ErrorsAndInterruptsInsideObjectiveReachTheCallerUnchanged) {
-    const struct {
-        const char* what;
-        std::function<mxArray*()> fail;
-        Outcome outcome;
-        const char* identifier;
-        const char* message;
-    } cases[] = {
-        {"host error thrown", []() -> mxArray* { throw standin::HostError{"my:id", "boom"}; },
-         Outcome::HostError, "my:id", "boom"},
-        {"error call with identifier",
-         []() -> mxArray* {
-             mexErrMsgIdAndTxt("my:format", "value %d is %s", 7, "too big");
-             return nullptr;
-         },
-         Outcome::HostError, "my:format", "value 7 is too big"},
-        {"error call without identifier",
-         []() -> mxArray* {
-             mexErrMsgTxt("plain failure");
-             return nullptr;
-         },
-         Outcome::HostError, "", "plain failure"},
-        {"interrupt", []() -> mxArray* { throw standin::Interrupt{}; }, Outcome::Interrupted,
-         "", ""},
-    };
-    for (const auto& c : cases) {
+    for (const HostFailure& c : host_failures(error_id::OBJECTIVE_FAILED)) {
         for (int fail_at : kFailAt) {
             SCOPED_TRACE(std::string(c.what) + " at evaluation " + std::to_string(fail_at));
             standin::clear_functions();
             register_objective(bowl_failing_at(fail_at, c.fail));
-            const CallResult result = call(long_problem());
-            EXPECT_EQ(result.outcome, c.outcome);
-            EXPECT_EQ(result.identifier, c.identifier);
-            EXPECT_EQ(result.message, c.message);
+            expect_failed(call(long_problem()), c);
             EXPECT_EQ(objective_log.calls.size(), static_cast<std::size_t>(fail_at));
-            for (const auto& slot : result.slots) EXPECT_FALSE(slot.has_value());
             expect_recovered();
         }
     }
@@ -144,22 +106,8 @@ TEST_F(CostBridge, ErrorsAndInterruptsInsideObjectiveReachTheCallerUnchanged) {
 
 TEST_F(CostBridge, MissingObjectiveGivesTheHostsOwnError) {
     standin::clear_functions();
-    // What the host itself says when objective1 does not exist.
-    standin::HostError expected;
-    {
-        OwnedArrays argument{{standin::create_scalar(0.0)}};
-        mxArray* result = nullptr;
-        try {
-            mexCallMATLAB(1, &result, 1, argument.arrays.data(), "objective1");
-            FAIL() << "the host found an objective1";
-        } catch (const standin::HostError& error) {
-            expected = error;
-        }
-    }
-    const CallResult result = call(long_problem());
-    EXPECT_EQ(result.outcome, Outcome::HostError);
-    EXPECT_EQ(result.identifier, expected.identifier);
-    EXPECT_EQ(result.message, expected.message);
+    const standin::HostError expected = missing_function_error("objective1");
+    expect_failed(call(long_problem()), Outcome::HostError, expected.identifier, expected.message);
     expect_recovered();
 }
 
@@ -204,35 +152,10 @@ TEST_F(CostBridge, UnusableResultsAreRejected) {
     }
 }
 
-// What objective1 saw when it called tarvomex itself.
-struct NestedAttempt {
-    bool rejected = false;
-    std::string identifier;
-    std::string message;
-    bool created_results = false;
-    long long live_change = 0;
-};
-
 // Calls tarvomex from inside objective1 with seven valid inputs of its own;
 // the rejection is recorded and, when `rethrow`, passed on.
 mxArray* call_tarvomex_from_objective(NestedAttempt* attempt, bool rethrow) {
-    OwnedArrays inputs{make_inputs(Problem{})};
-    std::vector<const mxArray*> prhs(inputs.arrays.begin(), inputs.arrays.end());
-    mxArray* plhs[3] = {nullptr, nullptr, nullptr};
-    const long long live_before = static_cast<long long>(standin::live_arrays());
-    try {
-        mexFunction(3, plhs, 7, prhs.data());
-    } catch (const standin::HostError& error) {
-        attempt->rejected = true;
-        attempt->identifier = error.identifier;
-        attempt->message = error.message;
-        attempt->live_change = static_cast<long long>(standin::live_arrays()) - live_before;
-        if (rethrow) throw;
-    }
-    for (mxArray* result : plhs) {
-        if (result) attempt->created_results = true;
-        mxDestroyArray(result);
-    }
+    call_entry_from_inside(attempt, make_inputs(Problem{}), 3, rethrow);
     return nullptr;
 }
 
@@ -244,7 +167,8 @@ TEST_F(CostBridge, CallingTarvomexFromObjectiveIsRejected) {
         register_objective(bowl_failing_at(
             fail_at, [&attempt] { return call_tarvomex_from_objective(&attempt, true); }));
         const CallResult result = call(long_problem());
-        EXPECT_TRUE(attempt.rejected);
+        EXPECT_EQ(attempt.attempts, 1);
+        EXPECT_EQ(attempt.refusals, 1);
         EXPECT_EQ(attempt.identifier, error_id::NESTED_CALL);
         EXPECT_EQ(attempt.live_change, 0) << "the rejected call created arrays";
         EXPECT_EQ(result.outcome, Outcome::HostError);
@@ -265,7 +189,8 @@ TEST_F(CostBridge, RejectedNestedCallLeavesTheOuterSearchIntact) {
         return scalar_reply(bowl_cost)(call, point);
     });
     const CallResult result = run(long_problem());
-    EXPECT_TRUE(attempt.rejected);
+    EXPECT_GT(attempt.refusals, 0);
+    EXPECT_EQ(attempt.refusals, attempt.attempts);
     EXPECT_EQ(attempt.identifier, error_id::NESTED_CALL);
     EXPECT_FALSE(attempt.created_results);
     expect_same_results(reference, result);

@@ -143,44 +143,61 @@ inline std::vector<mxArray*> with_input(std::vector<mxArray*> inputs, int slot, 
     return inputs;
 }
 
-// Every call of objective1 during one gateway call.
-struct ObjectiveCall {
+// Every call of a recorded host function during one gateway call.
+struct HostCall {
     int nlhs, nrhs;
-    ArrayImage input;
+    ArrayImage input;  // the first input: the point asked about
     std::size_t live_at_entry;
 };
 
-struct ObjectiveLog {
-    std::vector<ObjectiveCall> calls;
-    std::vector<double> costs;  // of the calls that returned a double scalar cost
+struct CallLog {
+    std::vector<HostCall> calls;
+    std::vector<double> costs;  // of the calls answered through scalar_reply
 };
 
-inline ObjectiveLog objective_log;
-
-// What objective1 puts in its result slot for the call-th evaluation
-// (1-based); it may also throw, as a failing host function does.
+// What a recorded function puts in its result slot at its call-th
+// evaluation (1-based); it may also throw, as a failing host function does,
+// or return nothing.
 using Reply = std::function<mxArray*(int call, const std::vector<double>& point)>;
 
-inline void register_objective(Reply reply) {
+// Registers `name` with the host as a function that notes each call in
+// `log` before `reply` answers it. A result with no slot to go to is
+// destroyed, as the host would.
+inline void register_recorded(const std::string& name, CallLog& log, Reply reply) {
     standin::register_function(
-        "objective1", [reply](int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
-            objective_log.calls.push_back(
-                {nlhs, nrhs, image_of(prhs[0]), standin::live_arrays()});
-            const int call = static_cast<int>(objective_log.calls.size());
-            mxArray* result = reply(call, objective_log.calls.back().input.values);
-            if (nlhs > 0) plhs[0] = result;
+        name, [&log, reply](int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+            log.calls.push_back({nlhs, nrhs, nrhs > 0 ? image_of(prhs[0]) : ArrayImage{},
+                                 standin::live_arrays()});
+            const int call = static_cast<int>(log.calls.size());
+            mxArray* result = reply(call, log.calls.back().input.values);
+            if (nlhs > 0) {
+                plhs[0] = result;
+            } else {
+                mxDestroyArray(result);
+            }
         });
 }
 
 using Cost = std::function<double(int call, const std::vector<double>& point)>;
 
-inline Reply scalar_reply(Cost cost) {
-    return [cost](int call, const std::vector<double>& point) {
+// Answers with the cost as a double scalar, noting it in `log`.
+inline Reply scalar_reply(CallLog& log, Cost cost) {
+    return [&log, cost](int call, const std::vector<double>& point) {
         const double value = cost(call, point);
-        objective_log.costs.push_back(value);
+        log.costs.push_back(value);
         return standin::create_scalar(value);
     };
 }
+
+// objective1, tarvomex's cost function.
+using ObjectiveCall = HostCall;
+inline CallLog objective_log;
+
+inline void register_objective(Reply reply) {
+    register_recorded("objective1", objective_log, std::move(reply));
+}
+
+inline Reply scalar_reply(Cost cost) { return scalar_reply(objective_log, std::move(cost)); }
 
 inline void register_cost(Cost cost) { register_objective(scalar_reply(std::move(cost))); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_ids.h"
+#include "host_failure_cases.h"
 #include "search.h"
 #include "tarvomin_test_support.h"
 
@@ -15,6 +16,8 @@ namespace tarvomin_test {
 namespace {
 
 namespace id = tarvomin_error_id;
+
+using gateway_test::HostFailure;
 
 // Long enough to narrow and restart between cycles, so that a failure late
 // in the run unwinds through every stage.
@@ -30,10 +33,7 @@ const int kFailAt[] = {1, 8, 61};
 
 // fun on the bowl, except at evaluation `fail_at`, where it does `fail`.
 FunReply bowl_failing_at(int fail_at, std::function<mxArray*()> fail) {
-    return [fail_at, fail](int call, const std::vector<double>& point) {
-        if (call == fail_at) return fail();
-        return cost_reply(bowl_cost)(call, point);
-    };
+    return gateway_test::failing_at(fail_at, std::move(fail), cost_reply(bowl_cost));
 }
 
 class TarvominFailures : public TarvominTest {
@@ -57,11 +57,8 @@ protected:
     // A failed call: the error, no result, fun asked `evaluations` times.
     void expect_failure(const CallResult& result, Outcome outcome, const std::string& identifier,
                         const std::string& message, std::size_t evaluations) {
-        EXPECT_EQ(result.outcome, outcome) << describe(result);
-        EXPECT_EQ(result.identifier, identifier);
-        EXPECT_EQ(result.message, message);
+        gateway_test::expect_failed(result, outcome, identifier, message);
         EXPECT_EQ(fun_log.calls.size(), evaluations);
-        for (const auto& slot : result.slots) EXPECT_FALSE(slot.has_value());
     }
 
     CallResult reference;
@@ -127,35 +124,7 @@ TEST_F(TarvominFailures, NoResultIsRejected) {
 }
 
 TEST_F(TarvominFailures, ErrorsAndInterruptsInsideFunReachTheCallerUnchanged) {
-    const struct {
-        const char* what;
-        std::function<mxArray*()> fail;
-        Outcome outcome;
-        const char* identifier;
-        const char* message;
-    } cases[] = {
-        {"host error thrown", []() -> mxArray* { throw standin::HostError{"my:id", "boom"}; },
-         Outcome::HostError, "my:id", "boom"},
-        {"error call with identifier",
-         []() -> mxArray* {
-             mexErrMsgIdAndTxt("my:format", "value %d is %s", 7, "too big");
-             return nullptr;
-         },
-         Outcome::HostError, "my:format", "value 7 is too big"},
-        {"error call without identifier",
-         []() -> mxArray* {
-             mexErrMsgTxt("plain failure");
-             return nullptr;
-         },
-         Outcome::HostError, "", "plain failure"},
-        // An error that carries tarvomin's own identifier is still fun's.
-        {"error with a tarvomin identifier",
-         []() -> mxArray* { throw standin::HostError{id::PRIVATE_INPUTS, "not mine"}; },
-         Outcome::HostError, id::PRIVATE_INPUTS, "not mine"},
-        {"interrupt", []() -> mxArray* { throw standin::Interrupt{}; }, Outcome::Interrupted, "",
-         ""},
-    };
-    for (const auto& c : cases) {
+    for (const HostFailure& c : gateway_test::host_failures(id::PRIVATE_INPUTS)) {
         for (int fail_at : kFailAt) {
             SCOPED_TRACE(std::string(c.what) + " at evaluation " + std::to_string(fail_at));
             standin::clear_functions();
@@ -175,18 +144,7 @@ TEST_F(TarvominFailures, ErrorsAndInterruptsInsideFunReachTheCallerUnchanged) {
 
 TEST_F(TarvominFailures, HandleToAMissingFunctionGivesTheHostsError) {
     standin::clear_functions();
-    standin::HostError expected;
-    {
-        mxArray* argument = standin::create_scalar(0.0);
-        mxArray* result = nullptr;
-        try {
-            mexCallMATLAB(1, &result, 1, &argument, "fun");
-            ADD_FAILURE() << "the host found a fun";
-        } catch (const standin::HostError& error) {
-            expected = error;
-        }
-        mxDestroyArray(argument);
-    }
+    const standin::HostError expected = gateway_test::missing_function_error("fun");
     expect_failure(call(long_problem()), Outcome::HostError, expected.identifier, expected.message,
                    0);
     expect_recovered();
@@ -194,45 +152,6 @@ TEST_F(TarvominFailures, HandleToAMissingFunctionGivesTheHostsError) {
 
 // ---------------------------------------------------------------------------
 // One search at a time.
-
-// What a host function saw when it called tarvomin_mex itself.
-struct NestedAttempt {
-    int attempts = 0;
-    int refusals = 0;
-    std::string identifier;
-    std::string message;
-    bool created_results = false;
-    long long live_change = 0;
-};
-
-// Calls tarvomin_mex with the given inputs from inside a host function; the
-// refusal is recorded and, when `rethrow`, passed on.
-void call_tarvomin_from_inside(NestedAttempt* attempt, std::vector<mxArray*> inputs,
-                               bool rethrow) {
-    std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
-    mxArray* plhs[kOutputCount] = {};
-    const long long live_before = static_cast<long long>(standin::live_arrays());
-    ++attempt->attempts;
-    struct Release {
-        std::vector<mxArray*>& arrays;
-        ~Release() {
-            for (mxArray* array : arrays) mxDestroyArray(array);
-        }
-    } release{inputs};
-    try {
-        mexFunction(kOutputCount, plhs, static_cast<int>(prhs.size()), prhs.data());
-    } catch (const standin::HostError& error) {
-        ++attempt->refusals;
-        attempt->identifier = error.identifier;
-        attempt->message = error.message;
-        attempt->live_change = static_cast<long long>(standin::live_arrays()) - live_before;
-        if (rethrow) throw;
-    }
-    for (mxArray* result : plhs) {
-        if (result) attempt->created_results = true;
-        mxDestroyArray(result);
-    }
-}
 
 TEST_F(TarvominFailures, SearchFromInsideFunOrProgressIsRefused) {
     const struct {
@@ -248,11 +167,11 @@ TEST_F(TarvominFailures, SearchFromInsideFunOrProgressIsRefused) {
     for (const auto& c : cases) {
         for (bool rethrow : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (rethrow ? ", refusal passed on" : ", caught"));
-            NestedAttempt attempt;
+            gateway_test::NestedAttempt attempt;
             const auto attempt_inner = [&] {
-                call_tarvomin_from_inside(
+                gateway_test::call_entry_from_inside(
                     &attempt, c.valid_inputs ? make_inputs(Problem{}) : std::vector<mxArray*>{},
-                    rethrow);
+                    kOutputCount, rethrow);
             };
             standin::clear_functions();
             register_fun([&](int call, const std::vector<double>& point) {

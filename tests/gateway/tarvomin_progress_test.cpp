@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "error_ids.h"
+#include "host_failure_cases.h"
 #include "tarvomin_test_support.h"
 
 namespace tarvomin_test {
@@ -275,26 +277,9 @@ TEST_F(TarvominProgress, StopOnADisplayLineNeedsNoClosingLine) {
 // alive and no result.
 
 TEST_F(TarvominProgress, FailuresReachTheCallerUnchanged) {
-    const struct {
-        const char* what;
-        std::function<mxArray*()> fail;
-        Outcome outcome;
-        const char* identifier;
-        const char* message;
-    } cases[] = {
-        {"host error", []() -> mxArray* { throw standin::HostError{"out:fcn", "cannot"}; },
-         Outcome::HostError, "out:fcn", "cannot"},
-        {"error call without identifier",
-         []() -> mxArray* {
-             mexErrMsgTxt("plain");
-             return nullptr;
-         },
-         Outcome::HostError, "", "plain"},
-        {"interrupt", []() -> mxArray* { throw standin::Interrupt{}; }, Outcome::Interrupted, "",
-         ""},
-    };
     const Problem p = restarting_problem();
-    for (const auto& c : cases) {
+    for (const gateway_test::HostFailure& c :
+         gateway_test::host_failures(tarvomin_error_id::OUTPUT_FCN_FAILED)) {
         for (int fail_at : {1, 9, 14}) {
             SCOPED_TRACE(std::string(c.what) + " at call " + std::to_string(fail_at));
             standin::clear_functions();
@@ -302,11 +287,7 @@ TEST_F(TarvominProgress, FailuresReachTheCallerUnchanged) {
             register_progress([&](int call, const ProgressCall& seen) {
                 return call == fail_at ? c.fail() : keep_going(call, seen);
             });
-            const CallResult result = call(p);
-            EXPECT_EQ(result.outcome, c.outcome) << describe(result);
-            EXPECT_EQ(result.identifier, c.identifier);
-            EXPECT_EQ(result.message, c.message);
-            for (const auto& slot : result.slots) EXPECT_FALSE(slot.has_value());
+            gateway_test::expect_failed(call(p), c);
             EXPECT_EQ(progress_log.size(), static_cast<std::size_t>(fail_at));
             EXPECT_EQ(fun_log.calls.size(), static_cast<std::size_t>(6 * fail_at));
         }

@@ -90,9 +90,9 @@ TEST_F(TarvominResults, SameSearchAsTheEngineInTheBoundsShape) {
         for (const FunCall& evaluation : fun_log.calls) {
             ASSERT_EQ(evaluation.nrhs, 1);
             ASSERT_EQ(evaluation.nlhs, 1);
-            ASSERT_EQ(evaluation.x.class_name, "double");
-            ASSERT_FALSE(evaluation.x.complex);
-            ASSERT_EQ(evaluation.x.dimensions, host_shape(p.shape));
+            ASSERT_EQ(evaluation.input.class_name, "double");
+            ASSERT_FALSE(evaluation.input.complex);
+            ASSERT_EQ(evaluation.input.dimensions, host_shape(p.shape));
         }
         expect_results_of_engine(result, engine, p);
         bool restarted = false;  // the box back to its full width after narrowing
@@ -181,12 +181,12 @@ TEST_F(TarvominResults, NonFiniteCostsAreCosts) {
             // Any NaN entry ranks below a later one, so x is some point of fun's.
             bool seen = false;
             for (const FunCall& evaluation : fun_log.calls) {
-                seen = seen || evaluation.x.values == result.point();
+                seen = seen || evaluation.input.values == result.point();
             }
             EXPECT_TRUE(seen) << "x is not a point fun was asked about";
         } else {
             // Nothing ever improves on the first point, so it stays the result.
-            expect_same_values(fun_log.calls[0].x.values, result.point(), "x");
+            expect_same_values(fun_log.calls[0].input.values, result.point(), "x");
         }
     }
 }

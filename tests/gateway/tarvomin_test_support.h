@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "cycle_snapshot.h"
 #include "gateway_test_support.h"
 #include "search.h"
 
@@ -90,35 +91,12 @@ inline std::vector<mwSize> host_shape(std::vector<mwSize> shape) {
 // ---------------------------------------------------------------------------
 // fun: every call recorded; its result comes from a reply.
 
-struct FunCall {
-    int nlhs, nrhs;
-    ArrayImage x;
-    std::size_t live_at_entry;
-};
-
-struct FunLog {
-    std::vector<FunCall> calls;
-    std::vector<double> costs;  // of the calls answered through cost_reply
-};
-inline FunLog fun_log;
-
-// What fun puts in its result slot at its call-th evaluation (1-based); it
-// may also throw, as a failing host function does, or return nothing.
-using FunReply = std::function<mxArray*(int call, const std::vector<double>& point)>;
+using FunCall = gateway_test::HostCall;
+using FunReply = gateway_test::Reply;
+inline gateway_test::CallLog fun_log;
 
 inline void register_fun(FunReply reply) {
-    standin::register_function("fun", [reply](int nlhs, mxArray* plhs[], int nrhs,
-                                              mxArray* prhs[]) {
-        fun_log.calls.push_back(
-            {nlhs, nrhs, nrhs > 0 ? image_of(prhs[0]) : ArrayImage{}, standin::live_arrays()});
-        const int call = static_cast<int>(fun_log.calls.size());
-        mxArray* result = reply(call, fun_log.calls.back().x.values);
-        if (nlhs > 0) {
-            plhs[0] = result;
-        } else {
-            mxDestroyArray(result);
-        }
-    });
+    gateway_test::register_recorded("fun", fun_log, std::move(reply));
 }
 
 using PointCost = std::function<double(const std::vector<double>& point)>;
@@ -128,11 +106,8 @@ inline double bowl_cost(const std::vector<double>& point) {
 }
 
 inline FunReply cost_reply(PointCost cost) {
-    return [cost](int, const std::vector<double>& point) {
-        const double value = cost(point);
-        fun_log.costs.push_back(value);
-        return standin::create_scalar(value);
-    };
+    return gateway_test::scalar_reply(
+        fun_log, [cost](int, const std::vector<double>& point) { return cost(point); });
 }
 
 inline void register_cost(PointCost cost) { register_fun(cost_reply(std::move(cost))); }
@@ -202,12 +177,7 @@ inline mxArray* keep_going(int, const ProgressCall&) { return mxCreateLogicalSca
 // ---------------------------------------------------------------------------
 // The engine alone, set up as a search over the problem's box is meant to be.
 
-struct CycleSnapshot {
-    long long evaluations;
-    double best_cost;  // the best so far, as the run would return it then
-    std::vector<double> best_point;
-    double box_width;  // the widest axis as a fraction of its full width
-};
+using engine_reference::CycleSnapshot;
 
 struct EngineRun {
     std::vector<std::vector<double>> points;
@@ -229,19 +199,8 @@ inline double cost_function(SearchContext* context, const double* point) {
 inline int hook(SearchContext* context, int cycles_completed) {
     const Problem& p = *engine_problem;
     EXPECT_EQ(static_cast<std::size_t>(cycles_completed), engine_run->cycles.size() + 1);
-    CycleSnapshot snapshot;
-    snapshot.evaluations = static_cast<long long>(engine_run->points.size());
-    const double* point = nullptr;
-    snapshot.best_cost = run_best_so_far(context, &point);
-    snapshot.best_point.assign(point, point + context->dimension);
-    snapshot.box_width = 0;
-    for (int i = 0; i < context->dimension; ++i) {
-        const double full = p.upper[i] - p.lower[i];
-        if (!(full > 0)) continue;
-        const double fraction = (context->axes[i]->upper - context->axes[i]->lower) / full;
-        if (fraction > snapshot.box_width) snapshot.box_width = fraction;
-    }
-    engine_run->cycles.push_back(snapshot);
+    engine_run->cycles.push_back(engine_reference::snapshot_of(
+        context, static_cast<long long>(engine_run->points.size()), p.lower, p.upper));
     return 0;
 }
 }  // namespace detail
@@ -274,7 +233,7 @@ inline void expect_engine_points(const EngineRun& engine, std::size_t count) {
     ASSERT_LE(count, engine.points.size());
     for (std::size_t j = 0; j < count; ++j) {
         SCOPED_TRACE("evaluation " + std::to_string(j + 1));
-        expect_same_values(engine.points[j], fun_log.calls[j].x.values, "point");
+        expect_same_values(engine.points[j], fun_log.calls[j].input.values, "point");
     }
 }
 

@@ -13,9 +13,9 @@ end
 n = 2;
 args = {zeros(1, n), ones(1, n), 1e-12 * ones(1, n)};
 tarvomex(args{:}, 10, 10, 1, -Inf);  % load the MEX and warm up first
-peak_before = status_kilobytes('VmHWM');
+peak_before = tarvomex_test_peak_kilobytes();
 [~, ~, evaluations] = tarvomex(args{:}, 1500, 100, 1, -Inf);
-growth = status_kilobytes('VmHWM') - peak_before;
+growth = tarvomex_test_peak_kilobytes() - peak_before;
 printf('%d evaluations: peak resident memory grew by %d kB\n', evaluations, growth);
 if evaluations ~= 300000
   error('tarvomex_test:failed', 'expected 300000 evaluations, got %d', evaluations);
@@ -23,9 +23,4 @@ end
 if growth > 16 * 1024
   error('tarvomex_test:failed', 'peak memory grew by %d kB over %d evaluations', growth, evaluations);
 end
-end
-
-function kilobytes = status_kilobytes(field)
-text = fileread('/proc/self/status');
-kilobytes = str2double(regexp(text, [field ':\s*(\d+)'], 'tokens', 'once'){1});
 end

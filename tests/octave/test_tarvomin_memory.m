@@ -19,10 +19,10 @@ runs = {
 };
 for i = 1:size(runs, 1)
   [what, budget, options] = runs{i, :};
-  peak_before = status_kilobytes('VmHWM');
+  peak_before = tarvomex_test_peak_kilobytes();
   [~, ~, ~, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', budget, 'Resolution', 1e-12, ...
     'Display', 'off', options{:});
-  growth = status_kilobytes('VmHWM') - peak_before;
+  growth = tarvomex_test_peak_kilobytes() - peak_before;
   printf('%s: %d evaluations in %d cycles, peak resident memory grew by %d kB\n', what, ...
     output.funcCount, output.iterations, growth);
   assert_count(output, budget);
@@ -37,9 +37,4 @@ function assert_count(output, evaluations)
 if output.funcCount ~= evaluations
   error('tarvomin_test:failed', 'expected %d evaluations, got %d', evaluations, output.funcCount);
 end
-end
-
-function kilobytes = status_kilobytes(field)
-text = fileread('/proc/self/status');
-kilobytes = str2double(regexp(text, [field ':\s*(\d+)'], 'tokens', 'once'){1});
 end
