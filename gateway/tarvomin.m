@@ -915,16 +915,20 @@ end
 end
 
 function message = stop_message(reason, settings, funccount)
+per_start = '';
+if settings.starts > 1
+  per_start = ' per start';
+end
 switch reason
   case 0
     if settings.budget_limits && ~isempty(settings.hybrid)
       message = sprintf(['The global search spent its share of the budget of %d ' ...
-        'evaluations.'], settings.budget);
+        'evaluations%s.'], settings.budget, per_start);
     elseif settings.budget_limits && funccount == settings.budget
-      message = sprintf('The budget of %d evaluations is spent.', settings.budget);
+      message = sprintf('The budget of %d evaluations%s is spent.', settings.budget, per_start);
     elseif settings.budget_limits
-      message = sprintf(['The budget of %d evaluations is spent as far as whole subdomain ' ...
-        'cycles go.'], settings.budget);
+      message = sprintf(['The budget of %d evaluations%s is spent as far as whole subdomain ' ...
+        'cycles go.'], settings.budget, per_start);
     else
       message = sprintf('All %d subdomain cycles ran.', settings.subdomain_cycles);
     end

@@ -11,7 +11,7 @@ function stop = tarvominplotbestf(x, optimValues, state)
 %   Headless, draw into an invisible figure and save it:
 %     figure('visible', 'off');
 %     tarvomin(@(x) sum(x .^ 2), [-1 -1], [1 1], 'PlotFcn', @tarvominplotbestf);
-%     print('-dpng', 'best_cost.png');
+%     print('-dpng', 'best_cost.png');   % '-dpngcairo' with gnuplot and no Ghostscript
 %
 %   See also tarvomin.
 stop = false;

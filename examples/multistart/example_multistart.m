@@ -2,14 +2,19 @@
 %   A single search can settle in a local minimum. Every search is
 %   independent of every other, so the cheapest remedy is to run the same
 %   problem from several seeds and keep the lowest cost. This example
-%     1. runs 16 seeds one after another and keeps the best,
-%     2. runs the best seed again and shows that it gives exactly the same
-%        point, cost and evaluation count,
-%     3. runs the same seeds spread over the processor's cores (Octave:
-%        parcellfun of the parallel package; MATLAB: parfor) and shows that
-%        the results do not depend on where a seed ran,
-%   and names the job script that spreads seeds over a cluster. The problem
-%   and the options of every seed are in multistart_problem.m.
+%     1. runs 16 starts, seeds 1 to 16, in one call with 'Starts', 16 and
+%        shows output.starts, one row per start,
+%     2. runs the best seed alone and shows that a start is an ordinary
+%        search: the same point, cost and evaluation count, bit for bit,
+%     3. runs the same call with 'UseParallel', true, which spreads the
+%        starts over the processor's cores (Octave: parcellfun of the
+%        package parallel; MATLAB: parfor), and shows that the result does
+%        not depend on where a start ran,
+%     4. runs the 16 tasks of the cluster job array multistart_job.sh, one
+%        seed each (here one after another in this session), gathers their
+%        files with multistart_gather.m and shows that the gathered result
+%        is the one of the call with Starts.
+%   The problem and the options of every start are in multistart_problem.m.
 %
 %   Run it from this folder (cd examples/multistart; example_multistart) or
 %   from anywhere with run('.../examples/multistart/example_multistart.m').
@@ -24,98 +29,82 @@ end
 problem = multistart_problem();
 seeds = 1:16;
 n = numel(problem.lb);
-% One search from one seed. Every search is built afresh, so seeds can run
-% in any order, in any process, on any machine.
-search = @(seed) tarvomin(problem.cost, problem.lb, problem.ub, problem.options{:}, 'Seed', seed);
+% The budget options hold for each start, so every start spends
+% problem.budget evaluations. Display 'final' shows the seed of the best
+% start (and, in parallel, a notice if the starts had to run serially).
+starts = {problem.cost, problem.lb, problem.ub, problem.options{:}, ...
+  'Seed', seeds(1), 'Starts', numel(seeds), 'Display', 'final'};
 
 fprintf('Sum of %d double wells over [-5, 5]^%d: 2^%d local minima, the lowest %.4f.\n', ...
   n, n, n, problem.minimum);
-fprintf('%d seeds, %d evaluations each.\n\n', numel(seeds), problem.budget);
+fprintf('%d starts, %d evaluations each.\n\n', numel(seeds), problem.budget);
 
-% 1. One seed after another.
-costs = zeros(numel(seeds), 1);
-points = zeros(numel(seeds), n);
-evaluations = zeros(numel(seeds), 1);
+% 1. All starts in one call, one after another.
 tic();
-for i = 1:numel(seeds)
-  [points(i, :), costs(i), ~, output] = search(seeds(i));
-  evaluations(i) = output.funcCount;
-end
-loop_seconds = toc();
-fprintf('  seed        cost  evaluations  variables in their deep well\n');
-for i = 1:numel(seeds)
-  fprintf('  %4d  %10.4f  %11d  %d of %d\n', seeds(i), costs(i), evaluations(i), ...
-    sum(points(i, :) < 0), n);
-end
-[best_cost, best] = min(costs);
-fprintf('\nBest: seed %d, cost %.6f at %s\n', seeds(best), best_cost, mat2str(points(best, :), 6));
-fprintf('(the lowest minimum is %.6f; %d of %d seeds ended in its well; %.2f s in all)\n\n', ...
-  problem.minimum, sum(all(points < 0, 2)), numel(seeds), loop_seconds);
+[x, fval, exitflag, output] = tarvomin(starts{:});
+serial_seconds = toc();
+fprintf('\n  seed        cost  evaluations  exitflag\n');
+fprintf('  %4d  %10.4f  %11d  %8d\n', output.starts');
+% The rows are in seed order and a tie goes to the lower seed.
+best_seed = output.starts(find(output.starts(:, 2) == fval, 1), 1);
+fprintf('\nBest: seed %d, cost %.6f at %s\n', best_seed, fval, mat2str(x, 6));
+fprintf('(the lowest minimum is %.6f; %d of %d starts reached it; %d evaluations in %.2f s)\n\n', ...
+  problem.minimum, sum(output.starts(:, 2) < problem.minimum + 1e-6), numel(seeds), ...
+  output.funcCount, serial_seconds);
 
-% 2. The same seed gives the same result, bit for bit.
-[again_point, again_cost, ~, again_output] = search(seeds(best));
-if ~(isequal(again_cost, costs(best)) && isequal(again_point, points(best, :)) && ...
-     isequal(again_output.funcCount, evaluations(best)))
-  error('example:notReproduced', 'seed %d gave cost %.17g the second time, %.17g the first', ...
-    seeds(best), again_cost, costs(best));
+% 2. A start is the search of its seed alone.
+[single_x, single_fval, ~, single_output] = tarvomin(problem.cost, problem.lb, problem.ub, ...
+  problem.options{:}, 'Seed', best_seed);
+if ~(isequal(single_x, x) && isequal(single_fval, fval) && ...
+     isequal(single_output.funcCount, output.starts(seeds == best_seed, 3)))
+  error('example:notReproduced', 'seed %d alone gave cost %.17g, as a start %.17g', ...
+    best_seed, single_fval, fval);
 end
-fprintf('Seed %d again: the same point, cost and evaluation count, bit for bit.\n\n', seeds(best));
+fprintf('Seed %d alone: the same point, cost and evaluation count, bit for bit.\n\n', best_seed);
 
-% 3. The same seeds spread over the cores.
+% 3. The same call with the starts side by side.
 if exist('OCTAVE_VERSION', 'builtin')
-  have_parallel = false;
-  try
-    pkg load parallel
-    have_parallel = true;
-  catch
-  end
-  if have_parallel
-    workers = min(nproc(), numel(seeds));
-    fprintf('Spreading the seeds over %d processes with parcellfun (package parallel).\n', workers);
-    tic();
-    % parcellfun forks its workers, so they inherit the closure and the
-    % path of this session.
-    [parallel_points, parallel_costs, ~, parallel_outputs] = parcellfun(workers, search, ...
-      num2cell(seeds(:)), 'UniformOutput', false, 'VerboseLevel', 0);
-    parallel_seconds = toc();
-    parallel_points = cell2mat(parallel_points);
-    parallel_costs = cell2mat(parallel_costs);
-    parallel_evaluations = cellfun(@(o) o.funcCount, parallel_outputs);
+  if isempty(pkg('list', 'parallel'))
+    fprintf(['The Octave package parallel is not installed (pkg install -forge parallel, or ' ...
+      'Debian:\napt install octave-parallel), so tarvomin runs the starts one after another.\n']);
   else
-    fprintf(['The Octave package parallel is not installed (Debian: apt install ' ...
-      'octave-parallel),\nso the seeds run one after another once more instead.\n']);
-    parallel_costs = zeros(numel(seeds), 1);
-    parallel_points = zeros(numel(seeds), n);
-    parallel_evaluations = zeros(numel(seeds), 1);
-    tic();
-    for i = 1:numel(seeds)
-      [parallel_points(i, :), parallel_costs(i), ~, output] = search(seeds(i));
-      parallel_evaluations(i) = output.funcCount;
-    end
-    parallel_seconds = toc();
+    fprintf('UseParallel: tarvomin spreads the starts over the cores with parcellfun.\n');
   end
 else
-  % MATLAB: with the Parallel Computing Toolbox, parfor hands the seeds to
-  % the workers of a parallel pool, which receive the closure with its
-  % data; without it, parfor is a plain loop.
-  fprintf('Spreading the seeds over the workers of the parallel pool with parfor.\n');
-  parallel_costs = zeros(numel(seeds), 1);
-  parallel_points = zeros(numel(seeds), n);
-  parallel_evaluations = zeros(numel(seeds), 1);
-  tic();
-  parfor i = 1:numel(seeds)
-    [parallel_points(i, :), parallel_costs(i), ~, output] = search(seeds(i));
-    parallel_evaluations(i) = output.funcCount;
-  end
-  parallel_seconds = toc();
+  % Without the Parallel Computing Toolbox, parfor is a plain loop.
+  fprintf('UseParallel: tarvomin hands the starts to the workers of the parallel pool (parfor).\n');
 end
-if ~(isequal(parallel_costs, costs) && isequal(parallel_points, points) && ...
-     isequal(parallel_evaluations(:), evaluations))
-  error('example:parallelDiffers', 'the seeds gave other results when spread over processes');
+tic();
+[parallel_x, parallel_fval, parallel_exitflag, parallel_output] = tarvomin(starts{:}, ...
+  'UseParallel', true);
+parallel_seconds = toc();
+if ~(isequal(parallel_x, x) && isequal(parallel_fval, fval) && ...
+     isequal(parallel_exitflag, exitflag) && isequal(parallel_output, output))
+  error('example:parallelDiffers', 'the starts gave another result when run side by side');
 end
-fprintf('The same %d results as the loop, bit for bit (%.2f s).\n\n', numel(seeds), parallel_seconds);
+fprintf(['The same x, fval, exitflag and output, output.starts included, as one after ' ...
+  'another,\nbit for bit (%.2f s).\n\n'], parallel_seconds);
 
-% 4. A cluster: one seed per task of a job array.
-fprintf(['On a cluster, make each seed one task of a job array: multistart_job.sh in this\n' ...
-  'folder runs one seed per task (sbatch --array=1-%d multistart_job.sh) and writes\n' ...
-  'results/seed_<seed>.txt; the lowest cost among the files is the best.\n'], numel(seeds));
+% 4. A cluster: one seed per task of a job array, each writing a file,
+% gathered afterwards. The tasks run here one after another, with the
+% function that every task of multistart_job.sh runs.
+tasks_folder = tempname();
+mkdir(tasks_folder);
+for seed = seeds
+  multistart_task(seed, tasks_folder);
+end
+[gathered_x, gathered_fval, gathered_starts, gathered_points] = ...
+  multistart_gather(tasks_folder, seeds);
+delete(fullfile(tasks_folder, 'seed_*.txt'));
+rmdir(tasks_folder);
+if ~(isequal(gathered_x, x) && isequal(gathered_fval, fval) && ...
+     isequal(gathered_starts, output.starts))
+  error('example:gatherDiffers', 'the gathered tasks differ from the call with Starts');
+end
+fprintf('The %d tasks of the job array, gathered:\n', numel(seeds));
+fprintf('  seed        cost  variables in their deep well\n');
+fprintf('  %4d  %10.4f  %d of %d\n', [gathered_starts(:, 1:2), ...
+  sum(gathered_points < 0, 2), n * ones(numel(seeds), 1)]');
+fprintf(['The same best point and cost, and the same rows as output.starts, bit for bit.\n' ...
+  'On a cluster: sbatch --array=1-%d multistart_job.sh in this folder, then\n' ...
+  '[x, fval, starts] = multistart_gather(''results'', 1:%d).\n'], numel(seeds), numel(seeds));

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # One seed of the multi-start example per task of a cluster job array.
 #
-#   cd examples/multistart && sbatch --array=1-100 multistart_job.sh
+#   cd examples/multistart && sbatch --array=1-16 multistart_job.sh
 #
-# Every search is independent, so each task runs one seed (its task id)
-# with the problem and options of multistart_problem.m and writes one line to
-# results/seed_<seed>.txt: the seed, the cost, the evaluation count and the
-# point, at full precision. The best of all tasks is then
+# Every search is independent, so each task runs one seed (its task id):
+# multistart_task.m runs tarvomin with the problem and options of
+# multistart_problem.m and 'Seed', seed, and writes one line to
+# results/seed_<seed>.txt: the seed, the cost, the evaluation count, the
+# exit flag and the point, at full precision. Once all tasks have ended,
+# the best of them is, in Octave or MATLAB in this folder,
 #
-#   sort -g -k2 results/seed_*.txt | head -n 1
+#   [x, fval, starts] = multistart_gather('results', 1:16)
+#
+# the same x, fval and output.starts as one call of tarvomin with
+# 'Starts', 16 (example_multistart.m shows it).
 #
 # A task runs the same way by hand:  SLURM_ARRAY_TASK_ID=7 bash multistart_job.sh
 # Other schedulers only need another name for the task id (PBS_ARRAY_INDEX,
 # SGE_TASK_ID, LSB_JOBINDEX). MATLAB users replace the octave-cli line with
-#   matlab -batch "p = multistart_problem(); ..."   (the same commands).
+#   matlab -batch "addpath('/path/to/folder'); multistart_task($seed, '$results');"
+# with the folder that holds tarvomin.m.
 #
 # TARVOMEX_LOAD is the Octave command that makes tarvomin available
 # (default: pkg load tarvomex; for a build tree: addpath('/path/to/folder'));
@@ -33,11 +39,4 @@ load="${TARVOMEX_LOAD:-pkg load tarvomex}"
 mkdir -p "$results"
 cd "$here"
 
-octave-cli --no-gui --norc --quiet --no-history --eval "
-  $load;
-  p = multistart_problem();
-  [point, cost, ~, output] = tarvomin(p.cost, p.lb, p.ub, p.options{:}, 'Seed', $seed);
-  file = fopen('$results/seed_$seed.txt', 'w');
-  fprintf(file, '%d %.17g %d%s\n', $seed, cost, output.funcCount, sprintf(' %.17g', point));
-  fclose(file);
-"
+octave-cli --no-gui --norc --quiet --no-history --eval "$load; multistart_task($seed, '$results');"
