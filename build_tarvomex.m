@@ -51,8 +51,11 @@ tarvomin_file = build_one('tarvomin_mex', private_folder, ...
 % The help files must sit beside the binaries: elsewhere on the path they
 % would shadow them. tarvomin.m is the function itself, with its plot
 % function.
-for file = {'tarvomex.m', 'tarvomin.m', 'tarvominplotbestf.m'}
-  [copied, message] = copyfile(fullfile(gateway_dir, file{1}), output_folder);
+private_files = dir(fullfile(gateway_dir, 'private', '*.m'));
+files = [{'tarvomex.m', 'tarvomin.m', 'tarvominplotbestf.m'}, ...
+         strcat('private', filesep(), {private_files.name})];
+for file = files
+  [copied, message] = copyfile(fullfile(gateway_dir, file{1}), fullfile(output_folder, file{1}));
   if ~copied
     error('tarvomex:build', 'Cannot copy %s to %s: %s', file{1}, output_folder, message);
   end

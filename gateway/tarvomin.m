@@ -317,8 +317,7 @@ if exist('OCTAVE_VERSION', 'builtin')
     'MaxTime', max(deadline - time(), realmin));
   failed = @(varargin) deal(NaN, NaN, NaN, struct('failed', true));
   workers = min(nproc(), numel(seeds));
-  [xs, fvals, flags, outputs] = parcellfun(workers, job, num2cell(seeds), ...
-    'UniformOutput', false, 'VerboseLevel', 0, 'ErrorHandler', failed);
+  [xs, fvals, flags, outputs] = tarvomin_parcellfun(workers, job, num2cell(seeds), failed);
 else
   [xs, fvals, flags, outputs] = deal(cell(1, numel(seeds)));
   parfor k = 1:numel(seeds)
@@ -406,6 +405,8 @@ local_options = optimset(local_options, settings.hybrid.options);
 if isinf(cap)
   cap = 200 * nnz(free);
 end
+% A MaxFunEvals of the caller's own for the local search is honoured too.
+cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
 local_cost('start', cap, x, fval);
 cleanup = onCleanup(@() local_cost('stop'));
 improved = true;
@@ -470,7 +471,7 @@ x = reshape(min(max(x, lb(:)), ub(:)), size(lb));
 f = fun(x);
 if ~(isnumeric(f) && isreal(f) && isscalar(f))
   fail('tarvomin:badObjectiveResult', 'fun returned %s; it must return a real numeric scalar, the cost', ...
-    describe(f));
+    describe_result(f));
 end
 state.count = state.count + 1;
 if f < state.f
@@ -855,6 +856,20 @@ elseif (isnumeric(value) || islogical(value)) && isscalar(value)
 else
   text = sprintf('a %s %s', strjoin(arrayfun(@num2str, size(value), 'UniformOutput', false), '-by-'), ...
     class(value));
+end
+end
+
+function text = describe_result(f)
+% As the search's own message says it, for a cost it cannot use.
+if ~isnumeric(f)
+  text = sprintf('a value of class %s', class(f));
+elseif isempty(f)
+  text = sprintf('an empty %s array', class(f));
+elseif ~isreal(f)
+  text = sprintf('a complex %s value', class(f));
+else
+  text = sprintf('a %s %s array', strjoin(arrayfun(@num2str, size(f), 'UniformOutput', false), ...
+    '-by-'), class(f));
 end
 end
 

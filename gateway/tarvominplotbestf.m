@@ -30,12 +30,13 @@ switch state
     end
     xs = [get(best(1), 'XData'), optimValues.funccount];
     ys = [get(best(1), 'YData'), optimValues.fval];
-    set(best(1), 'XData', xs, 'YData', ys);
+    % The scale first: data below zero on a log axis would warn.
     if all(ys > 0 & isfinite(ys))
       set(gca(), 'YScale', 'log');
     else
       set(gca(), 'YScale', 'linear');
     end
+    set(best(1), 'XData', xs, 'YData', ys);
   case 'done'
     title(sprintf('tarvomin: best cost %.6g after %d evaluations', optimValues.fval, ...
       optimValues.funccount));

@@ -41,6 +41,8 @@ cp "$ROOT"/gateway/*.cpp "$ROOT"/gateway/*.h "$package/src/gateway/"
 # a subfolder, which pkg load does not put on the path, so their objective1
 # files never shadow the user's.
 cp "$ROOT/gateway/tarvomex.m" "$ROOT/gateway/tarvomin.m" "$ROOT/gateway/tarvominplotbestf.m" "$package/inst/"
+mkdir -p "$package/inst/private"
+cp "$ROOT"/gateway/private/*.m "$package/inst/private/"
 (
   cd "$ROOT/examples"
   for file in README.md *.m */*.m */*.sh; do

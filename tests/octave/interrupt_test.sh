@@ -2,9 +2,11 @@
 # Ctrl-C during a long search must hand control back to the same Octave
 # session, with nothing of the interrupted call left behind: the next calls
 # of tarvomex and tarvomin give the results they gave before, and the
-# process does not grow by the search's memory at each interrupt. Three
+# process does not grow by the search's memory at each interrupt. Four
 # kinds of search are interrupted: tarvomex in objective1, tarvomin in its
-# function handle, and tarvomin in an output function.
+# function handle, tarvomin in an output function, and tarvomin's starts in
+# parallel workers, where Ctrl-C must end every start and leave no worker
+# process behind.
 #   interrupt_test.sh MEX_DIR [OCTAVE_CLI]
 # Octave reads its commands from a pipe as if typed; SIGINT is sent once the
 # long search has called its cost or output function. OCTAVE_WRAPPER, when
@@ -12,20 +14,28 @@
 # the growth check is then left to that tool. INTERRUPT_CYCLES and
 # INTERRUPT_VARIABLES change the number of rounds (3) and the size of the
 # searches (50000 variables); INTERRUPT_KINDS the kinds interrupted in each
-# round (default: tarvomex tarvomin tarvomin_output).
+# round (default: tarvomex tarvomin tarvomin_output tarvomin_parallel; the
+# last is left out when Octave has no parallel package).
 set -euo pipefail
 
 mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
 octave="${2:-octave-cli}"
 cycles="${INTERRUPT_CYCLES:-3}"
 variables="${INTERRUPT_VARIABLES:-50000}"   # 50000 variables hold about 30 MB
-kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output}"
+kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel}"
 
 work="$(mktemp -d)"
 octave_pid=""
+workers=""   # the parallel workers seen during the last parallel search
 cleanup() {
   exec 3>&- 2>/dev/null || true
-  if [ -n "$octave_pid" ] && kill -0 "$octave_pid" 2>/dev/null; then kill -KILL "$octave_pid"; fi
+  local left="" pid
+  if [ -n "$octave_pid" ] && kill -0 "$octave_pid" 2>/dev/null; then
+    left="$(pgrep -P "$octave_pid" || true)"
+    kill -KILL "$octave_pid"
+  fi
+  # Workers still busy with an interrupted search would run on for ever.
+  for pid in $left $workers; do kill -KILL "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,6 +56,19 @@ EOF
 cat > "$work/interrupt_cost.m" <<EOF
 function f = interrupt_cost(x)
 f = objective1(x);
+end
+EOF
+# The cost of the parallel starts: its first call in any process leaves
+# that process's id in the marker, so that the test knows the search runs in
+# a worker and not in the session itself.
+cat > "$work/parallel_cost.m" <<EOF
+function f = parallel_cost(x)
+if ~exist('$work/started', 'file')
+  fid = fopen('$work/started', 'w');
+  fprintf(fid, '%d', getpid());
+  fclose(fid);
+end
+f = sum((x - 0.1) .^ 2);
 end
 EOF
 cat > "$work/interrupt_output.m" <<EOF
@@ -99,7 +122,11 @@ declare -A long_call=(
   [tarvomex]="long_result = tarvomex($long);"
   [tarvomin]="long_result = tarvomin(@interrupt_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6);"
   [tarvomin_output]="long_result = tarvomin(@(x) x(1), $box, 'RefinementCycles', 1, 'SubdomainCycles', 1e6, 'OutputFcn', @interrupt_output);"
+  [tarvomin_parallel]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'Starts', 3, 'UseParallel', true);"
 )
+# The small search as three starts: one after another before any
+# interrupt, in parallel after each interrupted parallel search.
+small_starts="$small_tarvomin, 'Starts', 3"
 for kind in $kinds; do
   [ -n "${long_call[$kind]:-}" ] || { echo "interrupt test: unknown kind of search '$kind'" >&2; exit 2; }
 done
@@ -112,8 +139,50 @@ global tarvomex_interrupt_armed; tarvomex_interrupt_armed = false;
 if ~strcmp(which('objective1'), '$work/objective1.m'), printf('WRONG objective1 %s\n', which('objective1')); end
 [c, x, e] = tarvomex($small); printf('REFERENCE '); $results
 [x, c, ~, o] = tarvomin($small_tarvomin); e = o.funcCount; printf('TARVOMIN_REFERENCE '); $results
+[x, c, ~, o] = tarvomin($small_starts); e = o.funcCount; printf('STARTS_REFERENCE '); $results
+printf('HAVE_PARALLEL %d\n', ~isempty(ver('parallel')));
 EOF
-wait_for "TARVOMIN_REFERENCE "
+wait_for "HAVE_PARALLEL "
+if grep -q "HAVE_PARALLEL 0" "$work/out" && [[ " $kinds " == *" tarvomin_parallel "* ]]; then
+  echo "interrupt test: Octave has no parallel package; the parallel starts are not interrupted"
+  kinds="$(echo " $kinds " | sed 's/ tarvomin_parallel / /g')"
+fi
+
+# Waits until none of the workers seen during the search runs anywhere (one
+# handed over to init would be left behind as well). Ended workers that the
+# interrupted call could not reap yet are allowed here: the next parallel
+# call reaps them, which the caller checks.
+wait_for_no_workers() {
+  local round="$1" waited=0 pid alive
+  while :; do
+    alive=""
+    for pid in $(pgrep -P "$octave_pid" || true) $workers; do
+      case "$(ps -o stat= -p "$pid" 2>/dev/null || true)" in
+        ""|Z*) ;;
+        *) alive="$alive $pid" ;;
+      esac
+    done
+    [ -n "${alive// /}" ] || return 0
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ "$waited" -gt 100 ]; then
+      fail "$round: 10 s after Ctrl-C, processes of the parallel search still run:
+$(ps -o pid,ppid,stat,etime,cmd -p "$(echo $alive | tr ' ' ',')")"
+    fi
+  done
+}
+
+# After the next parallel call, not one worker of the interrupted search may
+# be left, not even an ended one.
+require_workers_reaped() {
+  local round="$1" pid left=""
+  for pid in $workers; do
+    [ -z "$(ps -o stat= -p "$pid" 2>/dev/null || true)" ] || left="$left $pid"
+  done
+  [ -z "${left// /}" ] ||
+    fail "$round: workers of the interrupted search are still there after the next parallel call:
+$(ps -o pid,ppid,stat,etime,cmd -p "$(echo $left | tr ' ' ',')")"
+}
 
 rounds=()
 for cycle in $(seq 1 "$cycles"); do
@@ -130,9 +199,31 @@ for cycle in $(seq 1 "$cycles"); do
       [ "$waited" -le 600 ] || fail "the long search $round did not start within 60 s"
     done
     sleep 0.5
-    kill -INT "$octave_pid"
+    if [ "$kind" = tarvomin_parallel ]; then
+      marker_pid="$(cat "$work/started")"
+      [ "$marker_pid" != "$octave_pid" ] && [ "$(ps -o ppid= -p "$marker_pid" | tr -d ' ')" = "$octave_pid" ] ||
+        fail "$round: the parallel starts did not run in workers of the session (cost called by process $marker_pid)"
+      workers="$(pgrep -P "$octave_pid" | tr '\n' ' ')"
+      # Ctrl-C signals the terminal's whole foreground process group: the
+      # session and its workers.
+      kill -INT -- "-$octave_pid"
+      echo "printf('SURVIVED $round %d\n', exist('long_result', 'var'));" >&3
+      waited=0
+      until grep -q "SURVIVED $round " "$work/out"; do
+        kill -0 "$octave_pid" 2>/dev/null || fail "Octave ended after Ctrl-C in $round"
+        sleep 0.1
+        waited=$((waited + 1))
+        [ "$waited" -le 600 ] || fail "$round: Ctrl-C did not end the parallel search within 60 s"
+      done
+      wait_for_no_workers "$round"
+      echo "[x, c, ~, o] = tarvomin($small_starts, 'UseParallel', true); e = o.funcCount; printf('STARTS_AFTER $round '); $results" >&3
+      wait_for "STARTS_AFTER $round "
+      require_workers_reaped "$round"
+    else
+      kill -INT "$octave_pid"
+      echo "printf('SURVIVED $round %d\n', exist('long_result', 'var'));" >&3
+    fi
     cat >&3 <<EOF
-printf('SURVIVED $round %d\n', exist('long_result', 'var'));
 [c, x, e] = tarvomex($small); printf('AFTER $round '); $results
 [x, c, ~, o] = tarvomin($small_tarvomin); e = o.funcCount; printf('TARVOMIN_AFTER $round '); $results
 printf('RSS $round %d\n', $rss);
@@ -165,6 +256,11 @@ for round in "${rounds[@]}"; do
     [ "$after" = "$reference" ] ||
       fail "$round: after the interrupt ($entry) the call gave '$after', before it '$reference'"
   done
+  if [[ "$round" == tarvomin_parallel-* ]]; then
+    after="$(value_of "STARTS_AFTER $round")"
+    [ -n "$after" ] && [ "$after" = "$(value_of STARTS_REFERENCE)" ] ||
+      fail "$round: after the interrupt the parallel starts gave '$after', one after another before it '$(value_of STARTS_REFERENCE)'"
+  fi
 done
 [ "$status" -eq 0 ] || fail "Octave exited with status $status"
 

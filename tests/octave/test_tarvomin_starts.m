@@ -1,0 +1,428 @@
+function test_tarvomin_starts()
+% tarvomin's Starts and UseParallel: independent searches, one per seed,
+% the best of them returned; run one after another or in parallel workers
+% with the same bits, and one after another when the workers cannot run
+% fun.
+tarvomin_test_setup();
+tarvomex_test_run('tarvomin starts', {
+  'each start is the single search of its seed, bit for bit, and all are counted', @serial_starts
+  'Starts 1 is the search without Starts', @one_start
+  'a tie goes to the lower seed, NaN is never best', @ties_and_nan
+  'serial starts: output functions and Display iter run on across the starts', @serial_progress
+  'serial starts: an output function stop leaves the later starts out', @serial_stop
+  'MaxTime counts for the whole call, serial and parallel', @time_limit
+  'parallel starts give the serial results, bit for bit', @parallel_same
+  'parallel starts: Display iter shows one line per start', @parallel_display
+  'parallel starts: output functions see one iteration per start, and can stop', @parallel_progress
+  'a handle the workers cannot run falls back to serial starts, with a notice', @fallback
+  'an error of fun in parallel starts reaches the caller as fun raised it', @parallel_error
+  'an options struct followed by pairs: the pairs win', @struct_then_pairs
+});
+end
+
+function r = search(fun, lb, ub, varargin)
+[x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin{:});
+r = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+end
+
+function [r, points] = logged(cost, lb, ub, varargin)
+% The search with a fun that records its points.
+tarvomin_test_log('start', cost);
+r = search(@(x) tarvomin_test_log('fun', x), lb, ub, varargin{:});
+points = tarvomin_test_log().fun;
+end
+
+function [text, r] = captured(fun, lb, ub, varargin)
+text = evalc('r = search(fun, lb, ub, varargin{:});');
+end
+
+function rows = problems()
+% Rows of {what, cost, lb, ub, options, starts}: a budget, an objective
+% limit some starts reach, and cycles with seeds up to the end of int32.
+rows = {
+  'a budget, seed 5', @tarvomex_test_sphere, [-1 -2 -1], [2 1 3], {'MaxFunEvals', 300, 'Seed', 5}, 4
+  'a limit, 2-by-2 bounds, seed -4', @(x) sum(abs(x(:) - 0.3)), -ones(2, 2), ones(2, 2), ...
+    {'ObjectiveLimit', 0.06, 'RefinementCycles', 20, 'SubdomainCycles', 6, 'Seed', -4}, 3
+  'cycles, seeds up to intmax', @tarvomex_test_sphere, -ones(5, 1), ones(5, 1), ...
+    {'SubdomainCycles', 4, 'RefinementCycles', 7, 'Resolution', 1e-6, ...
+     'Seed', double(intmax('int32')) - 2}, 3
+};
+end
+
+function serial_starts()
+rows = problems();
+for i = 1:size(rows, 1)
+  [what, cost, lb, ub, options, k] = rows{i, :};
+  [got, points] = logged(cost, lb, ub, options{:}, 'Starts', k, 'Display', 'off');
+  seed = got.output.seed;
+  singles = cell(1, k);
+  expected_points = {};
+  for s = 1:k
+    [singles{s}, p] = logged(cost, lb, ub, options{:}, 'Seed', seed + s - 1, 'Display', 'off');
+    expected_points = [expected_points, p]; %#ok<AGROW>
+  end
+  singles = [singles{:}];
+  outs = [singles.output];
+  rows_expected = [seed + (0:k - 1)', [singles.fval]', [outs.funcCount]', [singles.exitflag]'];
+  assert(isequal(got.output.starts, rows_expected), '%s: output.starts is\n%s\nthe single searches give\n%s', ...
+    what, mat2str(got.output.starts, 17), mat2str(rows_expected, 17));
+  [~, best] = min([singles.fval]);
+  assert(isequal(got.x, singles(best).x) && isequal(got.fval, singles(best).fval) && ...
+    got.exitflag == singles(best).exitflag, ...
+    '%s: returned cost %.17g at %s (exit flag %d); seed %d alone gives %.17g at %s (%d)', what, ...
+    got.fval, mat2str(got.x, 17), got.exitflag, seed + best - 1, singles(best).fval, ...
+    mat2str(singles(best).x, 17), singles(best).exitflag);
+  assert(isequal(points, expected_points), ['%s: fun was asked for %d points, not the %d points ' ...
+    'of the single searches in seed order'], what, numel(points), numel(expected_points));
+  assert(got.output.funcCount == numel(points) && got.output.funcCount == sum([outs.funcCount]) && ...
+    got.output.iterations == sum([outs.iterations]), ...
+    '%s: funcCount %d and %d iterations; fun ran %d times, the starts made %d in %d cycles', what, ...
+    got.output.funcCount, got.output.iterations, numel(points), sum([outs.funcCount]), ...
+    sum([outs.iterations]));
+  same = {'seed', 'refinementCycles', 'subdomainCycles', 'resolution', 'algorithm'};
+  for f = same
+    assert(isequal(got.output.(f{1}), outs(1).(f{1})), '%s: output.%s differs from a single search''s', ...
+      what, f{1});
+  end
+  ending = sprintf(' (best of %d starts: seed %d).', k, seed + best - 1);
+  assert(numel(got.output.message) > numel(ending) && ...
+    strcmp(got.output.message(end - numel(ending) + 1:end), ending), ...
+    '%s: message "%s" does not end with "%s"', what, got.output.message, ending);
+end
+end
+
+function one_start()
+global tarvomin_test_reference
+ref = tarvomin_test_reference;
+for extra = {{'Starts', 1}, {'Starts', int8(1), 'UseParallel', true}, {'Starts', 1, 'UseParallel', false}}
+  [text, got] = captured(@tarvomex_test_sphere, [-2 -1 0], [3 2 4], 'RefinementCycles', 5, ...
+    'SubdomainCycles', 3, 'Resolution', 1e-3, 'Seed', 7, 'Display', 'final', extra{1}{:});
+  assert(isequal(got, ref), 'options %s changed the reference search', ...
+    strjoin(cellfun(@num2str, extra{1}, 'UniformOutput', false), ' '));
+  assert(isequal(ref.output.starts, [7, ref.fval, ref.output.funcCount, ref.exitflag]), ...
+    'output.starts of one start is %s', mat2str(ref.output.starts, 17));
+  assert(isempty(strfind(text, 'starts')) && numel(strfind(text, sprintf('\n'))) == 1, ...
+    'one start printed:\n%s', text);
+end
+end
+
+function found = find_window(fvals, pattern)
+% The first seed index where the single-search costs fvals match pattern,
+% a handle of the costs of a window of consecutive seeds.
+found = [];
+for i = 1:numel(fvals) - 2
+  if pattern(fvals(i:i + 2))
+    found = i;
+    return;
+  end
+end
+end
+
+function ties_and_nan()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+% Costs in steps of 0.25: many seeds end on the same step. The window
+% wanted is a worse first seed followed by two tied seeds.
+steps = @(x) round(4 * tarvomex_test_sphere(x)) / 4;
+% NaN on most of the box: with two evaluations a start often sees only
+% NaN.
+holes = @(x) tarvomex_test_sphere(x) + 0 / (x(2) > 0);
+% Rows of {what, cost, options, window pattern, seed index returned
+% within the window, starts}.
+rows = {
+  'a tie after a worse seed', steps, {'MaxFunEvals', 20}, @(f) f(1) > f(2) && f(2) == f(3), 2, 3
+  'NaN, then a cost', holes, {'MaxFunEvals', 2}, @(f) isnan(f(1)) && ~isnan(f(2)), 2, 2
+  'NaN twice, then a cost', holes, {'MaxFunEvals', 2}, ...
+    @(f) isnan(f(1)) && isnan(f(2)) && ~isnan(f(3)), 3, 3
+  'a cost, then NaN', holes, {'MaxFunEvals', 2}, @(f) ~isnan(f(1)) && isnan(f(2)), 1, 2
+  'only NaN', holes, {'MaxFunEvals', 2}, @(f) isnan(f(1)) && isnan(f(2)), 1, 2
+};
+for i = 1:size(rows, 1)
+  [what, cost, options, pattern, pick, k] = rows{i, :};
+  seeds = 1:40;
+  singles = arrayfun(@(s) search(cost, lb, ub, options{:}, 'Seed', s, 'Display', 'off'), seeds);
+  first = find_window([singles.fval], pattern);
+  assert(~isempty(first), '%s: no window of seeds 1 to 40 fits the case; costs %s', what, ...
+    mat2str([singles.fval], 6));
+  for parallel = [false true]
+    got = search(cost, lb, ub, options{:}, 'Seed', first, 'Starts', k, 'UseParallel', parallel, ...
+      'Display', 'off');
+    chosen = singles(first + pick - 1);
+    assert(isequaln(got.x, chosen.x) && isequaln(got.fval, chosen.fval), ...
+      '%s (parallel %d, seeds %d to %d with costs %s): returned cost %.17g, expected that of seed %d', ...
+      what, parallel, first, first + k - 1, mat2str([singles(first:first + k - 1).fval], 17), ...
+      got.fval, first + pick - 1);
+    assert(isequaln(got.output.starts(:, 2)', [singles(first:first + k - 1).fval]), ...
+      '%s (parallel %d): output.starts costs %s', what, parallel, mat2str(got.output.starts(:, 2)', 17));
+    assert(~isempty(strfind(got.output.message, sprintf('seed %d)', first + pick - 1))), ...
+      '%s (parallel %d): message "%s"', what, parallel, got.output.message);
+  end
+end
+end
+
+function stop = record(x, values, state)
+% An output function that keeps every call and never stops.
+global tarvomin_test_calls
+tarvomin_test_calls{end + 1} = struct('x', x, 'values', values, 'state', state);
+stop = false;
+end
+
+function stop = record_until(x, values, state, iteration)
+stop = record(x, values, state) || (strcmp(state, 'iter') && values.iteration == iteration);
+end
+
+function calls = take_calls()
+global tarvomin_test_calls
+calls = [tarvomin_test_calls{:}];
+tarvomin_test_calls = {};
+end
+
+function serial_progress()
+global tarvomin_test_calls
+tarvomin_test_calls = {};
+lb = [-1 -2 -1];
+ub = [2 1 3];
+options = {'MaxFunEvals', 600, 'Starts', 3, 'Seed', 2};
+[text, got] = captured(@tarvomex_test_sphere, lb, ub, options{:}, 'Display', 'iter', ...
+  'OutputFcn', @record);
+calls = take_calls();
+states = {calls.state};
+cycles = got.output.iterations;
+assert(cycles == 18 && isequal(states, [{'init'}, repmat({'iter'}, 1, cycles), {'done'}]), ...
+  'states %s for %d cycles', strjoin(states, ' '), cycles);
+values = [calls(2:end - 1).values];
+assert(isequal([values.funccount], 100 * (1:cycles)) && isequal([values.iteration], 1:cycles), ...
+  'the counts do not run on across the starts: funccount %s, iteration %s', ...
+  mat2str([values.funccount]), mat2str([values.iteration]));
+best = [values.fval];
+assert(all(diff(best) <= 0), 'the best cost so far rises across the starts: %s', mat2str(best, 17));
+at_x = arrayfun(@(c) tarvomex_test_sphere(c.x), calls(2:end - 1));
+assert(isequal(at_x, best), 'the x of some iter call does not have the cost reported');
+assert(best(end) == got.fval && isequal(calls(end).x, got.x) && ...
+  calls(end).values.funccount == got.output.funcCount, 'done is not at the result');
+% The display: a heading per start, then its cycles with the counts of the
+% output function, then the final line.
+lines = strsplit(text, "\n");
+assert(isempty(lines{end}), 'the display does not end with a new line');
+lines(end) = [];
+header = sprintf('%10s %12s %16s %11s', 'cycle', 'f-count', 'best f(x)', 'box width');
+expected = {};
+for s = 1:3
+  expected{end + 1} = sprintf('Start %d of 3, seed %d:', s, s + 1); %#ok<AGROW>
+  expected{end + 1} = header; %#ok<AGROW>
+  for c = 6 * (s - 1) + (1:6)
+    expected{end + 1} = sprintf('%10d %12d %16.8g', c, values(c).funccount, values(c).fval); %#ok<AGROW>
+  end
+end
+assert(numel(lines) == numel(expected) + 1, 'Display iter printed %d lines, expected %d:\n%s', ...
+  numel(lines), numel(expected) + 1, text);
+for i = 1:numel(expected)
+  shown = lines{i};
+  if isempty(regexp(expected{i}, '^Start', 'once')) && ~strcmp(expected{i}, header)
+    shown = regexprep(shown, ' +\S+$', '');   % the box width is the output function's
+  end
+  assert(strcmp(shown, expected{i}), 'line %d of Display iter is "%s", expected "%s":\n%s', i, ...
+    lines{i}, expected{i}, text);
+end
+final = sprintf('tarvomin: %s Best cost %.8g after %d evaluations.', got.output.message, got.fval, ...
+  got.output.funcCount);
+assert(strcmp(lines{end}, final), 'the last line is "%s", expected "%s"', lines{end}, final);
+end
+
+function serial_stop()
+global tarvomin_test_calls
+tarvomin_test_calls = {};
+lb = [-1 -2 -1];
+ub = [2 1 3];
+[got, points] = logged(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 600, 'Starts', 4, 'Seed', 3, ...
+  'Display', 'off', 'OutputFcn', @(x, v, s) record_until(x, v, s, 8));
+calls = take_calls();
+first = search(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 600, 'Seed', 3, 'Display', 'off');
+assert(got.exitflag == -1 && numel(points) == 800 && got.output.funcCount == 800 && ...
+  got.output.iterations == 8, 'exit flag %d after %d evaluations (fun ran %d times) in %d cycles', ...
+  got.exitflag, got.output.funcCount, numel(points), got.output.iterations);
+expected = [3, first.fval, 600, 0; 4, NaN, 200, -1; 5, NaN, 0, -1; 6, NaN, 0, -1];
+starts = got.output.starts;
+assert(isequaln(starts(:, [1 3 4]), expected(:, [1 3 4])) && starts(1, 2) == first.fval && ...
+  isnan(starts(3, 2)) && isnan(starts(4, 2)), 'output.starts is\n%s', mat2str(starts, 6));
+assert(got.fval <= first.fval && isequal({calls.state}, [{'init'}, repmat({'iter'}, 1, 8), {'done'}]), ...
+  'cost %.17g, states %s', got.fval, strjoin({calls.state}, ' '));
+end
+
+function f = slow_sphere(x)
+% The cost of a search that cannot end before its time limit.
+pause(1e-3);
+f = tarvomex_test_sphere(x);
+end
+
+function time_limit()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+options = {'RefinementCycles', 5, 'SubdomainCycles', intmax('int32'), 'MaxTime', 0.1, ...
+  'Starts', 3, 'Display', 'off'};
+% Serial: the first start spends the whole time, the others never run.
+got = search(@slow_sphere, lb, ub, options{:});
+starts = got.output.starts;
+assert(got.exitflag == -5 && starts(1, 4) == -5 && starts(1, 3) > 0 && ...
+  isequaln(starts(2:3, 2:4), [NaN 0 -5; NaN 0 -5]) && got.output.funcCount == starts(1, 3), ...
+  'serial: exit flag %d, output.starts\n%s', got.exitflag, mat2str(starts, 6));
+assert(~isempty(strfind(got.output.message, 'time limit of 0.1 seconds')), 'serial: message "%s"', ...
+  got.output.message);
+% Parallel: every start runs until the time of the call has passed (the
+% cost takes its time without a subfunction, which the workers lack).
+got = search(@(x) tarvomex_test_sphere(x) + 0 * sum(sin(1:2e4)), lb, ub, options{:}, 'UseParallel', true, ...
+  'HybridFcn', @fminsearch);
+starts = got.output.starts;
+assert(got.exitflag == -5 && all(starts(:, 4) == -5) && all(starts(:, 3) > 0) && ...
+  got.output.funcCount == sum(starts(:, 3)), 'parallel: exit flag %d, output.starts\n%s', ...
+  got.exitflag, mat2str(starts, 6));
+assert(got.output.hybrid.funcCount == 0 && ~got.output.hybrid.improved, ...
+  'parallel: the local finish ran %d evaluations after the time limit', got.output.hybrid.funcCount);
+end
+
+function rows = parallel_problems()
+rows = problems();
+c = [0.3; -0.2];
+rows(end + 1, :) = {'a closure and a local finish', @(x) sum((x - c) .^ 2) + sin(5 * x(1)), ...
+  [-1; -1], [1; 1], {'MaxFunEvals', 400, 'HybridFcn', {@fminsearch, optimset('TolX', 1e-6)}}, 3};
+rows(end + 1, :) = {'more starts than workers', @tarvomex_test_sphere, [-1 -2 -1], [2 1 3], ...
+  {'MaxFunEvals', 20, 'Seed', 11}, nproc() + 2};
+end
+
+function parallel_same()
+rows = parallel_problems();
+for i = 1:size(rows, 1)
+  [what, cost, lb, ub, options, k] = rows{i, :};
+  [serial_text, serial] = captured(cost, lb, ub, options{:}, 'Starts', k);
+  [parallel_text, parallel] = captured(cost, lb, ub, options{:}, 'Starts', k, 'UseParallel', true);
+  assert(isequal(parallel, serial), ['%s: in parallel cost %.17g at %s after %d evaluations, ' ...
+    'serial %.17g at %s after %d; output.starts\n%s\nserial\n%s'], what, parallel.fval, ...
+    mat2str(parallel.x(:)', 17), parallel.output.funcCount, serial.fval, mat2str(serial.x(:)', 17), ...
+    serial.output.funcCount, mat2str(parallel.output.starts, 17), mat2str(serial.output.starts, 17));
+  % No notice: the starts did run in the workers.
+  assert(strcmp(parallel_text, serial_text), '%s: in parallel it printed\n%s\nserial\n%s', what, ...
+    parallel_text, serial_text);
+end
+end
+
+function parallel_display()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+[text, got] = captured(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 300, 'Starts', 4, 'Seed', 6, ...
+  'UseParallel', true, 'Display', 'iter');
+lines = strsplit(text, "\n");
+expected = {sprintf('%10s %12s %12s %16s %9s', 'start', 'seed', 'f-count', 'best f(x)', 'exitflag')};
+starts = got.output.starts;
+for k = 1:4
+  expected{end + 1} = sprintf('%10d %12d %12d %16.8g %9d', k, starts(k, [1 3 2 4])); %#ok<AGROW>
+end
+expected{end + 1} = sprintf('tarvomin: %s Best cost %.8g after %d evaluations.', got.output.message, ...
+  got.fval, got.output.funcCount);
+expected{end + 1} = '';
+assert(isequal(lines, expected), 'Display iter printed:\n%s\nexpected:\n%s', text, strjoin(expected, "\n"));
+assert(isequal(starts(:, [1 3 4]), [(6:9)', 300 * ones(4, 1), zeros(4, 1)]), 'output.starts\n%s', ...
+  mat2str(starts, 6));
+end
+
+function parallel_progress()
+global tarvomin_test_calls
+tarvomin_test_calls = {};
+lb = [-1 -2 -1];
+ub = [2 1 3];
+options = {'MaxFunEvals', 300, 'Starts', 4, 'Seed', 1, 'Display', 'off'};
+serial = search(@tarvomex_test_sphere, lb, ub, options{:});
+got = search(@tarvomex_test_sphere, lb, ub, options{:}, 'UseParallel', true, 'OutputFcn', @record, ...
+  'PlotFcn', @(x, v, s) false);
+calls = take_calls();
+assert(isequal({calls.state}, {'init', 'iter', 'iter', 'iter', 'iter', 'done'}), 'states %s', ...
+  strjoin({calls.state}, ' '));
+starts = serial.output.starts;
+values = [calls(2:5).values];
+assert(isequal([values.funccount], cumsum(starts(:, 3))') && isequal([values.iteration], 1:4) && ...
+  isequal([values.fval], cummin(starts(:, 2))'), ['iter values: funccount %s, iteration %s, ' ...
+  'fval %s; the starts made %s with costs %s'], mat2str([values.funccount]), ...
+  mat2str([values.iteration]), mat2str([values.fval], 17), mat2str(starts(:, 3)'), ...
+  mat2str(starts(:, 2)', 17));
+at_x = arrayfun(@(c) tarvomex_test_sphere(c.x), calls(2:5));
+assert(isequal(at_x, [values.fval]), 'the x of an iter call does not have the cost reported');
+done = calls(end);
+assert(isequal(done.x, got.x) && done.values.fval == got.fval && ...
+  done.values.funccount == got.output.funcCount, 'done is not at the result');
+assert(isequal(got, serial), 'the output function changed the parallel search');
+% A stop at the second start: every start has run, the local finish is
+% skipped.
+got = search(@tarvomex_test_sphere, lb, ub, options{:}, 'UseParallel', true, ...
+  'HybridFcn', @fminsearch, 'OutputFcn', @(x, v, s) record_until(x, v, s, 2));
+calls = take_calls();
+assert(got.exitflag == -1 && isequal({calls.state}, {'init', 'iter', 'iter', 'done'}), ...
+  'exit flag %d, states %s', got.exitflag, strjoin({calls.state}, ' '));
+assert(got.output.hybrid.funcCount == 0 && ~got.output.hybrid.improved && ...
+  got.output.funcCount == sum(got.output.starts(:, 3)), ...
+  'after the stop the local finish made %d evaluations', got.output.hybrid.funcCount);
+end
+
+function f = local_sphere(x)
+% A cost the parallel workers cannot reach: a subfunction of this file.
+f = tarvomex_test_sphere(x);
+end
+
+function fallback()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+options = {'MaxFunEvals', 200, 'Starts', 3, 'Seed', 4};
+[serial_text, serial] = captured(@tarvomex_test_sphere, lb, ub, options{:});
+notice = ['tarvomin: the starts could not all run in parallel workers; they run one after another ' ...
+  '(a handle that calls a subfunction of your file does not reach the workers).'];
+% Rows of {display, what it prints before the serial result}.
+rows = {'final', [notice "\n" serial_text]; 'off', ''};
+for i = 1:size(rows, 1)
+  [display, expected_text] = rows{i, :};
+  [text, got] = captured(@(x) local_sphere(x), lb, ub, options{:}, 'UseParallel', true, ...
+    'Display', display);
+  assert(isequal(got, serial), 'Display %s: the fallback gave cost %.17g, serial starts %.17g', ...
+    display, got.fval, serial.fval);
+  if strcmp(display, 'off')
+    expected_text = '';
+  end
+  assert(strcmp(text, expected_text), 'Display %s printed:\n%s\nexpected:\n%s', display, text, ...
+    expected_text);
+end
+end
+
+function parallel_error()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+fun = @(x) error('my:own:id', 'refused the point %s', mat2str(x, 17));
+options = {'MaxFunEvals', 200, 'Starts', 3, 'Seed', 4};
+% The same search run serially raises the error of the first point.
+raised = false;
+try
+  search(fun, lb, ub, options{:}, 'Display', 'off');
+catch own
+  raised = true;
+end
+assert(raised, 'the serial search did not fail');
+for display = {'off', 'final'}
+  text = '';
+  try
+    text = evalc('search(fun, lb, ub, options{:}, ''UseParallel'', true, ''Display'', display{1});');
+    error('test:noError', 'the parallel search did not fail');
+  catch err
+  end
+  assert(strcmp(err.identifier, own.identifier) && strcmp(err.message, own.message), ...
+    'Display %s: the error reached the caller as [%s] "%s", fun raises [%s] "%s"', display{1}, ...
+    err.identifier, err.message, own.identifier, own.message);
+  tarvomin_test_expect_recovery(sprintf('an error of fun in parallel starts (Display %s)', display{1}));
+end
+end
+
+function struct_then_pairs()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+base = struct('MaxFunEvals', 300, 'Starts', 2, 'Seed', 2, 'Display', 'final');
+expected = search(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 300, 'Starts', 3, 'Seed', 5, ...
+  'Display', 'off');
+got = search(@tarvomex_test_sphere, lb, ub, base, 'seed', 5, 'Starts', 3, 'DISPLAY', 'off');
+assert(isequal(got, expected), 'the pairs did not override the struct: seeds %s', ...
+  mat2str(got.output.starts(:, 1)'));
+end
