@@ -1,32 +1,33 @@
 #!/usr/bin/env bash
 # The benchmark command: engine time per evaluation, host overhead and memory
-# in Octave, tarvomex beside fminsearch, de_min and samin, and tarvomin's
-# function-handle path against a MEX that only calls the handle. Installs what
+# in Octave, tarvomex and tarvomin beside fminsearch, de_min and samin,
+# tarvomin's function-handle path against a MEX that only calls the handle,
+# and the wall time of tarvomin's starts, serial and parallel. Installs what
 # it needs, builds Release into build/bench, keeps the raw measurements in
 # bench/results-raw/ and writes bench/results.md and bench/convergence.png.
 #
 #   bash bench/run.sh                    every section, results.md written anew
 #   bash bench/run.sh --host-only        host overhead, memory and the handle path
-#   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle
+#   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle,starts
 #
 # A run of some sections (also BENCH_SECTIONS=handle,memory) replaces only
 # those sections of bench/results.md, each saying when and where it was
 # measured; the peers section alone takes most of a full run.
 # BENCH_BUILD (default build/bench) is the build folder; BENCH_LARGE_SEEDS
-# (default 3) sets the seeds per problem at the 20,000 budget; BENCH_WORKERS
+# (default 11) sets the seeds per problem at the 20,000 budget; BENCH_WORKERS
 # (default: the number of cores) the Octave processes that share the
 # comparison's runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 started=$(date +%s)
 
-all_sections="engine,host,memory,peers,handle"
+all_sections="engine,host,memory,peers,handle,starts"
 sections="${BENCH_SECTIONS:-$all_sections}"
 for argument in "$@"; do
   case "$argument" in
     --host-only) sections="host,memory,handle" ;;
     --sections=*) sections="${argument#--sections=}" ;;
-    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle]" >&2
+    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle,starts]" >&2
        exit 2 ;;
   esac
 done
@@ -39,7 +40,7 @@ done
 runs() { case ",$sections," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
 
 bash "$ROOT/scripts/install_deps.sh" cmake make g++ libbenchmark-dev "${OCTAVE_PACKAGES[@]}" \
-  octave-optim gnuplot-nox
+  octave-optim octave-parallel gnuplot-nox
 require_octave
 
 bench="$ROOT/bench"
@@ -96,10 +97,19 @@ if runs handle; then
   "${octave[@]}" "$host_path memory_probe(1e6, '$raw/memory-tarvomin-large.txt', 'tarvomin')"
 fi
 
+if runs starts; then
+  echo "== Starts, serial and parallel"
+  # The workers warn about the timing's stand-in for nproc, once per call.
+  "${octave[@]}" "$host_path starts_timing('$raw/starts.txt', 9)" 2> "$raw/starts.log" || {
+    echo "starts_timing failed; see $raw/starts.log" >&2
+    exit 1
+  }
+fi
+
 workers="${BENCH_WORKERS:-$JOBS}"
 if runs peers; then
   echo "== Peers"
-  large_seeds="${BENCH_LARGE_SEEDS:-3}"
+  large_seeds="${BENCH_LARGE_SEEDS:-11}"
   pids=()
   for w in $(seq 1 "$workers"); do
     "${octave[@]}" "addpath('$build/octave'); addpath('$bench/peers'); peers_worker($w, $workers, $large_seeds, '$raw/peers-$w.txt')" \
@@ -123,8 +133,8 @@ elapsed=$(( $(date +%s) - started ))
   echo "optim=$(dpkg-query -W -f='${Version}' octave-optim 2>/dev/null || echo unknown)"
   echo "compiler=$(g++ --version | head -1)"
   echo "elapsed=$((elapsed / 60)) min $((elapsed % 60)) s before writing the results"
-  echo "command=${BENCH_SECTIONS:+BENCH_SECTIONS=$BENCH_SECTIONS }bash bench/run.sh${*:+ $*}"
+  echo "command=${BENCH_SECTIONS:+BENCH_SECTIONS=$BENCH_SECTIONS }${BENCH_LARGE_SEEDS:+BENCH_LARGE_SEEDS=$BENCH_LARGE_SEEDS }bash bench/run.sh${*:+ $*}"
 } > "$raw/machine.txt"
 section_list="{'${sections//,/\', \'}'}"
-"${octave[@]}" "addpath('$bench'); write_results('$raw', '$bench/results.md', '$bench/convergence.png', $workers, $section_list)"
+"${octave[@]}" "addpath('$bench'); addpath('$bench/peers'); write_results('$raw', '$bench/results.md', '$bench/convergence.png', $workers, $section_list)"
 echo "Wrote bench/results.md ($sections) in $(( $(date +%s) - started )) s"

@@ -1,11 +1,11 @@
 function write_results(raw_dir, out_md, out_png, peer_workers, sections)
 % Turns what one run of bench/run.sh measured (the files in raw_dir) into
 % the tables of out_md and the convergence plot out_png. sections names the
-% sections that the run measured, of 'engine', 'host', 'memory', 'peers' and
-% 'handle'; all of them (the default) write out_md anew. A run of some of
+% sections that the run measured, of 'engine', 'host', 'memory', 'peers',
+% 'handle' and 'starts'; all of them (the default) write out_md anew. A run of some of
 % them replaces only those sections of the existing out_md, each saying
 % when and where it was measured, and leaves every other figure as it was.
-all_sections = {'engine', 'host', 'memory', 'peers', 'handle'};
+all_sections = {'engine', 'host', 'memory', 'peers', 'handle', 'starts'};
 if nargin < 5, sections = all_sections; end
 machine = read_machine(fullfile(raw_dir, 'machine.txt'));
 whole = all(ismember(all_sections, sections));
@@ -40,6 +40,8 @@ for k = 1:numel(all_sections)
       write_handle(fid, load_one(fullfile(raw_dir, 'handle.txt'), 'handle'), engine, ...
                    load_one(fullfile(raw_dir, 'memory-tarvomin-small.txt'), 'memory'), ...
                    load_one(fullfile(raw_dir, 'memory-tarvomin-large.txt'), 'memory'));
+    case 'starts'
+      write_starts(fid, load_one(fullfile(raw_dir, 'starts.txt'), 'starts'));
   end
   fclose(fid);
   texts.(name) = fileread(tmp);
@@ -83,8 +85,9 @@ switch name
   case 'engine', title = '1. Engine time per evaluation';
   case 'host',   title = '2. Host overhead in Octave';
   case 'memory', title = '3. Memory';
-  case 'peers',  title = '4. tarvomex beside the alternatives in Octave';
+  case 'peers',  title = '4. tarvomex and tarvomin beside the alternatives in Octave';
   case 'handle', title = '5. Handle path in Octave: tarvomin';
+  case 'starts', title = '6. Starts in Octave: one after another and side by side';
 end
 end
 
@@ -110,6 +113,8 @@ for k = 1:numel(starts)
   for j = 1:numel(names)
     if strcmp(heading, section_title(names{j})), match = names{j}; end
   end
+  % The heading this section had before tarvomin joined the comparison.
+  if strcmp(heading, '4. tarvomex beside the alternatives in Octave'), match = 'peers'; end
   if isempty(match)
     others{end + 1} = part; %#ok<AGROW>
   else
@@ -238,10 +243,56 @@ fprintf(fid, '| %d | %.1f MB |\n| %d | %.1f MB |\n', small.evaluations, small.pe
 fprintf(fid, '\nDifference: %.2f MB.\n\n', (large.peak_kb - small.peak_kb) / 1024);
 end
 
+% ---------------------------------------------------------------- starts
+
+function write_starts(fid, starts)
+fprintf(fid, ['`bench/host/starts_timing.m`: wall time of one call `tarvomin(fun, lb, ub, ', ...
+              '''MaxFunctionEvaluations'', B, ''Display'', ''off'', ''Starts'', k, ''UseParallel'', p)` ', ...
+              'with N = %d and bounds [-5, 5], B evaluations per start. The cheap cost is ', ...
+              '`@(x) sum(x .^ 2)` (%.1f us per call from an Octave loop, B = %d); the busy cost ', ...
+              '(`busy_cost.m`) adds an interpreted loop of %d scalar steps whose value is thrown ', ...
+              'away, %.2f ms of work per call ', ...
+              '(B = %d), so that starts sharing a core slow each other down. Parallel runs use ', ...
+              'parcellfun with min(nproc, k) workers (nproc = %d here), or with the workers held ', ...
+              'to 2 or to 1 by a stand-in for nproc. Every call is timed once per repetition in an ', ...
+              'order shuffled anew for each repetition, %d repetitions, in one Octave process whose ', ...
+              'parcellfun workers had already started; the tables give the medians. The first ', ...
+              'parallel call of the process (cheap cost, k = 8) also started the workers and took ', ...
+              '%.2f s. Every mode gave the same x, fval and output.starts for each k: %s.\n\n'], ...
+        starts.variables, 1000 * starts.cheap_ms, starts.cheap_budget, starts.busy_steps, ...
+        starts.busy_ms, starts.busy_budget, starts.cores, starts.repetitions, starts.first_call, ...
+        yes_no(starts.identical));
+modes = {'serial', 'parallel', 'parallel, 2 workers', 'parallel, 1 worker'};
+heads = {'serial', 'parallel, min(nproc, k) workers', 'parallel, 2 workers', 'parallel, 1 worker'};
+for cost = {'cheap', 'busy'}
+  mine = starts.rows(strcmp({starts.rows.cost}, cost{1}));
+  at = @(mode, k) mine(strcmp({mine.mode}, mode) & [mine.k] == k).seconds;
+  one = at('serial', 1);
+  fprintf(fid, '**%s cost**, seconds per call (in brackets: serial time / this time)\n\n', cost{1});
+  fprintf(fid, '| Starts k | %s | serial / k = 1 serial |\n', strjoin(heads, ' | '));
+  fprintf(fid, '|---:|---:|---:|---:|---:|---:|\n');
+  for k = starts.ks
+    serial = at('serial', k);
+    fprintf(fid, '| %d | %.3f |', k, serial);
+    for m = 2:numel(modes)
+      seconds = at(modes{m}, k);
+      fprintf(fid, ' %.3f (%.2fx) |', seconds, serial / seconds);
+    end
+    fprintf(fid, ' %.2f |\n', serial / one);
+  end
+  fprintf(fid, '\n');
+end
+end
+
+function text = yes_no(value)
+text = 'no';
+if value, text = 'yes'; end
+end
+
 % ----------------------------------------------------------------- peers
 
 function write_peers(fid, peers, out_png)
-methods = {'tarvomex', 'fminsearch', 'de_min', 'samin'};
+methods = peers_methods();
 names = {'sphere', 'Rosenbrock', 'Rastrigin', 'Ackley', 'Griewank'};
 fprintf(fid, [ ...
   'Octave''s `fminsearch` from random starts until the budget is spent, and the global methods ', ...
@@ -251,7 +302,13 @@ fprintf(fid, [ ...
   'Every method calls the same `objective1`, which counts the evaluations and ends the run with ', ...
   'an error once the budget is spent. Boxes: sphere and Rosenbrock [-5, 5], Rastrigin ', ...
   '[-5.12, 5.12], Ackley [-32.768, 32.768], Griewank [-600, 600] in every variable; the ', ...
-  'optimum (cost 0) is shifted off the centre by 20 to 60%% of the half-width.\n\n', ...
+  'optimum (cost 0) is shifted off the centre by 20 to 60%% of the half-width. `tarvomin` calls ', ...
+  '`objective1` through a function handle: **tarvomin** with the defaults a user gets (only ', ...
+  '`MaxFunctionEvaluations` set to the budget, `Display` ''off'', `Seed` the run''s seed), ', ...
+  '**tarvomin hybrid** the same with `HybridFcn` @fminsearch (the local finish counts inside ', ...
+  'the budget and may stop before spending it), **tarvomin 4 starts** with `Starts` 4 and ', ...
+  '`MaxFunctionEvaluations` budget / 4, the same total, run one after another (seeds 4s - 3 ', ...
+  'to 4s for seed s).\n\n', ...
   '- **error**: median over the seeds of the lowest cost evaluated (the optimum is 0).\n', ...
   '- **success**: runs whose error is at most 1e-4.\n', ...
   '- **evaluations**: median number actually made, counted in `objective1`.\n', ...
@@ -283,6 +340,7 @@ for budget = unique([peers.results.budget])
   fprintf(fid, '| method | successes | median us beyond objective | median evaluations |\n|---|---:|---:|---:|\n');
   for m = 1:numel(methods)
     runs = in_budget(strcmp({in_budget.method}, methods{m}));
+    if isempty(runs), continue; end
     beyond = ([runs.seconds] ./ [runs.evaluations] - [runs.objective_seconds]) * 1e6;
     fprintf(fid, '| %s | %d/%d | %.1f | %d |\n', methods{m}, sum([runs.error] <= 1e-4), ...
             numel(runs), median(beyond), round(median([runs.evaluations])));
@@ -296,9 +354,10 @@ fprintf(fid, ['Convergence: best cost so far against evaluations in 10 dimension
 end
 
 function plot_convergence(peers, out_png)
-methods = {'tarvomex', 'fminsearch', 'de_min', 'samin'};
+methods = peers_methods();
 names = {'sphere', 'Rosenbrock', 'Rastrigin', 'Ackley', 'Griewank'};
-styles = {'-', '--', '-.', ':'};
+styles = {'-', '--', '-.', ':', '-', '--', '-.'};
+widths = [2, 2, 2, 2, 4, 4, 4];
 warning('off', 'all');  % gnuplot's notices about itself and Ghostscript
 graphics_toolkit('gnuplot');
 figure_handle = figure('visible', 'off', 'position', [0 0 1500 900]);
@@ -310,7 +369,7 @@ for kind = 1:5
                          [peers.results.dimension] == 10 & strcmp({peers.results.method}, methods{m}));
     if isempty(runs), continue; end
     curve = median(vertcat(runs.best_at), 1);
-    loglog(runs(1).checkpoints, max(curve, 1e-12), styles{m}, 'linewidth', 2);
+    loglog(runs(1).checkpoints, max(curve, 1e-12), styles{m}, 'linewidth', widths(m));
     hold on;
   end
   hold off;

@@ -86,7 +86,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    best point of the global search, on a problem scaled
 %                    to each variable's range, with every point projected
 %                    onto the box. It counts inside MaxFunctionEvaluations:
-%                    the global search gets 30% of the budget and the local
+%                    the global search gets 70% of the budget and the local
 %                    one the rest, restarting from its best point while that
 %                    improves. x and fval come from it only when it lowered
 %                    the cost.
@@ -834,8 +834,8 @@ end
 
 function share = HYBRID_LOCAL_SHARE()
 % The share of the budget that the local finish gets (measured in
-% bench/hybrid/).
-share = 0.7;
+% bench/hybrid/: 0.3 solved the most runs at 2,000 and 20,000 evaluations).
+share = 0.3;
 end
 
 function step = HYBRID_FIRST_STEP()

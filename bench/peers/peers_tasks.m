@@ -1,9 +1,9 @@
 function tasks = peers_tasks(large_seeds)
 % Every run of the comparison: five functions in 2, 5 and 10 dimensions,
-% four methods, 11 seeds at a budget of 2,000 evaluations and large_seeds
+% seven methods, 11 seeds at a budget of 2,000 evaluations and large_seeds
 % at 20,000. Sorted by expected cost, dearest first, so that dealing them
 % out in turn keeps the workers evenly loaded.
-methods = {'tarvomex', 'fminsearch', 'de_min', 'samin'};
+methods = peers_methods();
 budgets = [2000, 20000];
 seed_counts = [11, large_seeds];
 tasks = struct('budget', {}, 'kind', {}, 'dimension', {}, 'seed', {}, 'method', {});
@@ -19,8 +19,10 @@ for b = 1:numel(budgets)
     end
   end
 end
-% The m-code methods cost several times more per evaluation than tarvomex.
-weight = arrayfun(@(t) t.budget * (1 + 4 * ~strcmp(t.method, 'tarvomex')), tasks);
+% The m-code methods cost several times more per evaluation than the
+% searches in C; tarvomin's local finish is fminsearch for most of its budget.
+per_evaluation = containers.Map(methods, {1, 5, 5, 5, 1, 4, 1});
+weight = arrayfun(@(t) t.budget * per_evaluation(t.method), tasks);
 [~, order] = sort(weight, 'descend');
 tasks = tasks(order);
 end

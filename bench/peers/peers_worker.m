@@ -66,6 +66,19 @@ try
         x0 = p.lower + rand(task.dimension, 1) .* (p.upper - p.lower);
         fminsearch(@objective1, x0, options);
       end
+    case 'tarvomin'
+      % The defaults a user gets; only the seed changes from run to run.
+      tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget, ...
+               'Display', 'off', 'Seed', task.seed);
+    case 'tarvomin hybrid'
+      tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget, ...
+               'Display', 'off', 'Seed', task.seed, 'HybridFcn', @fminsearch);
+    case 'tarvomin 4 starts'
+      % The same total budget over four starts, one after another (the
+      % workers of the comparison already fill the cores); seeds 4s-3..4s,
+      % so that no two runs share a start.
+      tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget / 4, ...
+               'Display', 'off', 'Seed', 4 * task.seed - 3, 'Starts', 4);
     case 'de_min'
       control = struct('XVmin', p.lower', 'XVmax', p.upper', 'constr', 1, ...
                        'maxnfe', task.budget, 'maxiter', task.budget);

@@ -1,0 +1,36 @@
+function r = hybrid_task(task)
+% One run of the study: the tarvomin variant task.fun on one problem, one
+% seed, one budget. The error is the lowest cost the run evaluated minus
+% the problem's optimum, so that a point seen but not returned counts the
+% same way as in the peers comparison.
+if task.kind <= 5
+  p = bench_problem(task.kind, task.dimension, task.budget);
+  p.optimum = 0;
+  cost = @objective1;
+  read = @() objective1([], 'read');
+else
+  p = hybrid_check_problem(task.kind, task.dimension, task.budget);
+  cost = @hybrid_check_cost;
+  read = @() hybrid_check_cost([], 'read');
+end
+options = {'MaxFunctionEvaluations', task.budget, 'Display', 'off', 'Seed', task.seed};
+if task.hybrid
+  options = [options, {'HybridFcn', @fminsearch}];
+end
+local = 0;
+try
+  [~, ~, ~, output] = feval(task.fun, cost, p.lower, p.upper, options{:});
+  if isfield(output, 'hybrid')
+    local = output.hybrid.funcCount;
+  end
+catch failure
+  % The counting cost ends a run that asks for more than the budget; no
+  % tarvomin variant should, so this is recorded rather than hidden.
+  if ~strcmp(failure.identifier, 'bench:budget')
+    rethrow(failure);
+  end
+  local = -1;
+end
+state = read();
+r = struct('error', min(state.costs) - p.optimum, 'evaluations', state.count, 'local', local);
+end
