@@ -39,9 +39,10 @@ if ~exist('/proc', 'dir')
 end
 me = getpid();
 name = strtrim(fileread(sprintf('/proc/%d/comm', me)));
-listing = dir('/proc');
-for k = 1:numel(listing)
-  pid = str2double(listing(k).name);
+% readdir, not dir: dir warns of a process that ends while it reads.
+names = readdir('/proc');
+for k = 1:numel(names)
+  pid = str2double(names{k});
   if isnan(pid) || pid == me
     continue;
   end

@@ -30,8 +30,8 @@ calls = numel(tarvomin_test_log().fun);
 end
 
 function share = global_share(budget)
-% What the global search of a budget is given: 30%, at least two.
-share = max(2, budget - round(0.7 * budget));
+% What the global search of a budget is given: 70%, at least two.
+share = max(2, budget - round(0.3 * budget));
 end
 
 function forms()
