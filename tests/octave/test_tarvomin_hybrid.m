@@ -17,15 +17,10 @@ tarvomex_test_run('tarvomin hybrid', {
 });
 end
 
-function r = search(fun, lb, ub, varargin)
-[x, fval, exitflag, output] = tarvomin(fun, lb, ub, 'Display', 'off', varargin{:});
-r = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
-end
-
 function [r, calls] = counted(cost, lb, ub, varargin)
 % The search with a fun that records its points; calls is their number.
 tarvomin_test_log('start', cost);
-r = search(@(x) tarvomin_test_log('fun', x), lb, ub, varargin{:});
+r = tarvomin_test_quiet_search(@(x) tarvomin_test_log('fun', x), lb, ub, varargin{:});
 calls = numel(tarvomin_test_log().fun);
 end
 
@@ -38,7 +33,7 @@ function forms()
 lb = [-1 -2 -1];
 ub = [2 1 3];
 base = {'MaxFunEvals', 600, 'Seed', 3};
-expected = search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', @fminsearch);
+expected = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', @fminsearch);
 assert(isfield(expected.output, 'hybrid') && strcmp(expected.output.hybrid.method, 'fminsearch') && ...
   expected.output.hybrid.funcCount > 0, 'no local search ran');
 assert(isequal(fieldnames(expected.output.hybrid)', {'method', 'funcCount', 'fval', 'improved', 'message'}), ...
@@ -46,12 +41,12 @@ assert(isequal(fieldnames(expected.output.hybrid)', {'method', 'funcCount', 'fva
 others = {'fminsearch', {@fminsearch}, {'fminsearch'}, {@fminsearch, optimset()}, ...
   {@fminsearch, struct()}, {'fminsearch', optimset('Display', 'off')}};
 for i = 1:numel(others)
-  got = search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', others{i});
+  got = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', others{i});
   assert(isequal(got, expected), 'HybridFcn form %d gave cost %.17g after %d evaluations; @fminsearch %.17g after %d', ...
     i, got.fval, got.output.funcCount, expected.fval, expected.output.funcCount);
 end
-plain = search(@tarvomex_test_sphere, lb, ub, base{:});
-none = search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', []);
+plain = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, base{:});
+none = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', []);
 assert(isequal(none, plain) && ~isfield(none.output, 'hybrid'), 'HybridFcn [] is not the search without one');
 end
 
@@ -143,8 +138,8 @@ rows = {
 };
 for i = 1:size(rows, 1)
   [what, cost, lowers] = rows{i, :};
-  got = search(cost, lb, ub, 'MaxFunEvals', budget, 'Seed', 2, 'HybridFcn', @fminsearch);
-  alone = search(cost, lb, ub, 'MaxFunEvals', global_share(budget), 'Seed', 2);
+  got = tarvomin_test_quiet_search(cost, lb, ub, 'MaxFunEvals', budget, 'Seed', 2, 'HybridFcn', @fminsearch);
+  alone = tarvomin_test_quiet_search(cost, lb, ub, 'MaxFunEvals', global_share(budget), 'Seed', 2);
   hybrid = got.output.hybrid;
   assert(isequal(got.output.starts, alone.output.starts), ...
     '%s: the global search is not the search with its share of the budget', what);
@@ -206,7 +201,7 @@ function local_options()
 lb = [-1 -2 -1];
 ub = [2 1 3];
 base = {'MaxFunEvals', 2000, 'Seed', 3};
-plain = search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', @fminsearch);
+plain = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, base{:}, 'HybridFcn', @fminsearch);
 assert(plain.output.hybrid.funcCount > 100, 'the local search made only %d evaluations', ...
   plain.output.hybrid.funcCount);
 % Rows of {what, optimset options, check of the local evaluations made}.
@@ -267,19 +262,13 @@ for i = 1:size(rows, 1)
 end
 end
 
-function stop = record(x, values, state)
-global tarvomin_test_calls
-tarvomin_test_calls{end + 1} = struct('x', x, 'values', values, 'state', state);
-stop = false;
-end
-
 function progress()
 global tarvomin_test_calls
 tarvomin_test_calls = {};
 lb = [-1 -2 -1];
 ub = [2 1 3];
 text = evalc(['[x, fval, exitflag, output] = tarvomin(@tarvomex_test_sphere, lb, ub, ' ...
-  '''MaxFunEvals'', 1000, ''HybridFcn'', @fminsearch, ''OutputFcn'', @record);']);
+  '''MaxFunEvals'', 1000, ''HybridFcn'', @fminsearch, ''OutputFcn'', @tarvomin_test_record);']);
 calls = [tarvomin_test_calls{:}];
 done = calls(end);
 assert(strcmp(done.state, 'done') && isequal(done.x, x) && done.values.fval == fval && ...
@@ -311,7 +300,7 @@ function local_failures()
 lb = [-1 -2 -1];
 ub = [2 1 3];
 options = {'MaxFunEvals', 1000, 'HybridFcn', @fminsearch};
-expected = search(@tarvomex_test_sphere, lb, ub, options{:});
+expected = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, options{:});
 % Call 320 is in the local search: the global one has 300. A bad cost
 % there is refused with the words it gets in the global search.
 rows = {
@@ -335,13 +324,13 @@ end
 
 function check_local_failure(what, failure, lb, ub, options, expected)
 if numel(failure) == 1
-  own = tarvomex_test_expect_error(@() search(@(x) failure{1}, lb, ub, options{:}), ...
+  own = tarvomex_test_expect_error(@() tarvomin_test_quiet_search(@(x) failure{1}, lb, ub, options{:}), ...
     'tarvomin:badObjectiveResult', '^tarvomin: fun returned');
 else
   own = struct('identifier', failure{1}, 'message', sprintf(failure{2:end}));
 end
 tarvomin_test_log('start', @tarvomex_test_sphere);
-err = tarvomin_test_expect_failure(what, @() search(@(x) fail_at(x, 320, failure{:}), lb, ub, ...
+err = tarvomin_test_expect_failure(what, @() tarvomin_test_quiet_search(@(x) fail_at(x, 320, failure{:}), lb, ub, ...
   options{:}), '', '');
 assert(strcmp(err.identifier, own.identifier) && strcmp(err.message, own.message), ...
   '%s: the local search raised [%s] "%s", expected [%s] "%s"', what, err.identifier, ...
@@ -349,7 +338,7 @@ assert(strcmp(err.identifier, own.identifier) && strcmp(err.message, own.message
 calls = numel(tarvomin_test_log().fun);
 assert(calls == 320, '%s: fun ran %d times', what, calls);
 % The next local search starts afresh.
-got = search(@tarvomex_test_sphere, lb, ub, options{:});
+got = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, options{:});
 assert(isequal(got, expected), '%s: the next search gave cost %.17g after %d evaluations, before %.17g after %d', ...
   what, got.fval, got.output.funcCount, expected.fval, expected.output.funcCount);
 end

@@ -14,11 +14,6 @@ tarvomex_test_run('tarvomin plot', {
 });
 end
 
-function r = search(fun, lb, ub, varargin)
-[x, fval, exitflag, output] = tarvomin(fun, lb, ub, 'Display', 'off', varargin{:});
-r = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
-end
-
 function [figure_handle, cleanup] = hidden_figure()
 figure_handle = figure('visible', 'off');
 cleanup = onCleanup(@() close(figure_handle));
@@ -32,18 +27,6 @@ ys = get(best, 'YData');
 assert(numel(xs) == numel(ys), '%s: %d x values, %d y values', what, numel(xs), numel(ys));
 end
 
-function stop = record(x, values, state)
-global tarvomin_test_calls
-tarvomin_test_calls{end + 1} = struct('x', x, 'values', values, 'state', state);
-stop = false;
-end
-
-function calls = take_calls()
-global tarvomin_test_calls
-calls = [tarvomin_test_calls{:}];
-tarvomin_test_calls = {};
-end
-
 function best_cost_picture()
 global tarvomin_test_calls
 tarvomin_test_calls = {};
@@ -51,10 +34,10 @@ tarvomin_test_calls = {};
 lb = [-1 -2 -1];
 ub = [2 1 3];
 % A search before it leaves nothing on the new one's line.
-search(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 300, 'PlotFcn', @tarvominplotbestf);
-got = search(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 1200, 'PlotFcn', @tarvominplotbestf, ...
-  'OutputFcn', @record);
-calls = take_calls();
+tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 300, 'PlotFcn', @tarvominplotbestf);
+got = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 1200, 'PlotFcn', @tarvominplotbestf, ...
+  'OutputFcn', @tarvomin_test_record);
+calls = tarvomin_test_take_calls();
 [xs, ys] = best_line(figure_handle, 'the second search');
 values = [calls(2:end - 1).values];
 assert(numel(xs) == got.output.iterations && got.output.iterations == 12, ...
@@ -93,18 +76,18 @@ tarvomin_test_calls = {};
 lb = [-1 -2 -1];
 ub = [2 1 3];
 options = {'MaxFunEvals', 600, 'RefinementCycles', 10, 'Seed', 5};
-plain = search(@tarvomex_test_sphere, lb, ub, options{:});
+plain = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, options{:});
 % Rows of {what, options}: a plot function beside an output function, two
 % plot functions in a cell, and the PlotFcns spelling.
 rows = {
-  'a plot and an output function', {'PlotFcn', @tarvominplotbestf, 'OutputFcn', @record}
-  'plot functions in a cell', {'PlotFcn', {@record, @tarvominplotbestf}}
-  'PlotFcns', {'PlotFcns', {@tarvominplotbestf, @record}}
+  'a plot and an output function', {'PlotFcn', @tarvominplotbestf, 'OutputFcn', @tarvomin_test_record}
+  'plot functions in a cell', {'PlotFcn', {@tarvomin_test_record, @tarvominplotbestf}}
+  'PlotFcns', {'PlotFcns', {@tarvominplotbestf, @tarvomin_test_record}}
 };
 for i = 1:size(rows, 1)
   [what, extra] = rows{i, :};
-  got = search(@tarvomex_test_sphere, lb, ub, options{:}, extra{:});
-  calls = take_calls();
+  got = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, options{:}, extra{:});
+  calls = tarvomin_test_take_calls();
   assert(isequal(got, plain), '%s: the search changed', what);
   assert(gcf() == figure_handle, '%s: the current figure changed', what);
   assert(isequal({calls.state}, [{'init'}, repmat({'iter'}, 1, got.output.iterations), {'done'}]), ...
@@ -115,7 +98,7 @@ for i = 1:size(rows, 1)
     '%s: the plot and the recorder saw different values', what);
 end
 % Either kind of function can stop the search, at the same cycle.
-stopped = cellfun(@(kind) search(@tarvomex_test_sphere, lb, ub, options{:}, kind, ...
+stopped = cellfun(@(kind) tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, options{:}, kind, ...
   {@tarvominplotbestf, @(x, v, s) stop_after(v, s, 3)}), {'OutputFcn', 'PlotFcn'});
 assert(isequal(stopped(1), stopped(2)) && stopped(2).exitflag == -1 && ...
   stopped(2).output.iterations == 3, 'a plot function stop gave exit flag %d after %d cycles', ...
@@ -130,7 +113,7 @@ options = {'MaxFunEvals', 1000, 'PlotFcn', @tarvominplotbestf};
 % The axis turns linear without a warning about the data of the log axis
 % it had until then.
 lastwarn('');
-text = evalc('got = search(@(x) tarvomex_test_sphere(x) - 0.5005, lb, ub, options{:});');
+text = evalc('got = tarvomin_test_quiet_search(@(x) tarvomex_test_sphere(x) - 0.5005, lb, ub, options{:});');
 [message, identifier] = lastwarn();
 assert(isempty(message) && isempty(text), 'the plot warned [%s] "%s" and printed:\n%s', identifier, ...
   message, text);
@@ -145,11 +128,11 @@ function across_starts()
 lb = [-1 -2 -1];
 ub = [2 1 3];
 options = {'MaxFunEvals', 300, 'Starts', 4, 'Seed', 2, 'PlotFcn', @tarvominplotbestf};
-serial = search(@tarvomex_test_sphere, lb, ub, options{:});
+serial = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, options{:});
 [xs, ys] = best_line(figure_handle, 'serial starts');
 assert(numel(xs) == serial.output.iterations && isequal(xs, 100 * (1:12)) && all(diff(ys) <= 0) && ...
   ys(end) == serial.fval, 'serial starts: x %s, y %s', mat2str(xs), mat2str(ys, 17));
-parallel = search(@tarvomex_test_sphere, lb, ub, options{:}, 'UseParallel', true);
+parallel = tarvomin_test_quiet_search(@tarvomex_test_sphere, lb, ub, options{:}, 'UseParallel', true);
 [xs, ys] = best_line(figure_handle, 'parallel starts');
 starts = parallel.output.starts;
 assert(isequal(parallel, serial) && isequal(xs, cumsum(starts(:, 3))') && ...

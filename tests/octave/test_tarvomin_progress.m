@@ -148,13 +148,6 @@ assert(size(lines, 1) < 100, '%d lines for %d cycles', size(lines, 1), result.ou
 assert(isequal(lines(:, 2), 2 * lines(:, 1)), 'the f-counts are not two per cycle');
 end
 
-function stop = record(x, values, state)
-% An output function that keeps every call and never stops.
-global tarvomin_test_calls
-tarvomin_test_calls{end + 1} = struct('x', x, 'values', values, 'state', state);
-stop = false;
-end
-
 function [calls, result] = recorded(fun, lb, ub, varargin)
 global tarvomin_test_calls
 tarvomin_test_calls = {};
@@ -222,7 +215,7 @@ rows = {
 };
 for i = 1:size(rows, 1)
   [what, lb, ub, options] = rows{i, :};
-  [calls, result] = recorded(@tarvomex_test_sphere, lb, ub, 'OutputFcn', @record, options{:});
+  [calls, result] = recorded(@tarvomex_test_sphere, lb, ub, 'OutputFcn', @tarvomin_test_record, options{:});
   check_states(calls, result, lb, what);
   if strcmp(what, 'limit reached mid-cycle')
     assert(result.exitflag == 1 && mod(result.output.funcCount, 100) ~= 0, ...
@@ -238,8 +231,8 @@ base = {'MaxFunEvals', 2000, 'RefinementCycles', 4, 'Seed', 9};
 kinds = {
   {'Display', 'off'}
   {'Display', 'iter'}
-  {'Display', 'off', 'OutputFcn', @record}
-  {'Display', 'iter', 'OutputFcn', {@record, @(x, values, state) false}}
+  {'Display', 'off', 'OutputFcn', @tarvomin_test_record}
+  {'Display', 'iter', 'OutputFcn', {@tarvomin_test_record, @(x, values, state) false}}
 };
 for i = 1:numel(kinds)
   tarvomin_test_log('start', @tarvomex_test_sphere);
@@ -255,7 +248,7 @@ end
 end
 
 function stop_at_init()
-stop_init = @(x, values, state) record(x, values, state) || strcmp(state, 'init');
+stop_init = @(x, values, state) tarvomin_test_record(x, values, state) || strcmp(state, 'init');
 for lb = {[-1 -2 -1], [-1 -2 -1; 0 0 0]}
   tarvomin_test_log('start', @tarvomex_test_sphere);
   [calls, result] = recorded(@(x) tarvomin_test_log('fun', x), lb{1}, lb{1} + 1, 'OutputFcn', stop_init);
@@ -276,7 +269,7 @@ function stop_at_cycle()
 rows = {1, true; 3, 1; 7, int8(1); 20, 2.5};
 for i = 1:size(rows, 1)
   [cycle, yes] = rows{i, :};
-  stop = @(x, values, state) record(x, values, state) || ...
+  stop = @(x, values, state) tarvomin_test_record(x, values, state) || ...
     (strcmp(state, 'iter') && values.iteration == cycle && yes);
   tarvomin_test_log('start', @tarvomex_test_sphere);
   [calls, result] = recorded(@(x) tarvomin_test_log('fun', x), [-1 -2 -1], [2 1 3], ...

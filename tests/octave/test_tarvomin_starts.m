@@ -160,21 +160,8 @@ for i = 1:size(rows, 1)
 end
 end
 
-function stop = record(x, values, state)
-% An output function that keeps every call and never stops.
-global tarvomin_test_calls
-tarvomin_test_calls{end + 1} = struct('x', x, 'values', values, 'state', state);
-stop = false;
-end
-
 function stop = record_until(x, values, state, iteration)
-stop = record(x, values, state) || (strcmp(state, 'iter') && values.iteration == iteration);
-end
-
-function calls = take_calls()
-global tarvomin_test_calls
-calls = [tarvomin_test_calls{:}];
-tarvomin_test_calls = {};
+stop = tarvomin_test_record(x, values, state) || (strcmp(state, 'iter') && values.iteration == iteration);
 end
 
 function serial_progress()
@@ -184,8 +171,8 @@ lb = [-1 -2 -1];
 ub = [2 1 3];
 options = {'MaxFunEvals', 600, 'Starts', 3, 'Seed', 2};
 [text, got] = captured(@tarvomex_test_sphere, lb, ub, options{:}, 'Display', 'iter', ...
-  'OutputFcn', @record);
-calls = take_calls();
+  'OutputFcn', @tarvomin_test_record);
+calls = tarvomin_test_take_calls();
 states = {calls.state};
 cycles = got.output.iterations;
 assert(cycles == 18 && isequal(states, [{'init'}, repmat({'iter'}, 1, cycles), {'done'}]), ...
@@ -236,7 +223,7 @@ lb = [-1 -2 -1];
 ub = [2 1 3];
 [got, points] = logged(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 600, 'Starts', 4, 'Seed', 3, ...
   'Display', 'off', 'OutputFcn', @(x, v, s) record_until(x, v, s, 8));
-calls = take_calls();
+calls = tarvomin_test_take_calls();
 first = search(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 600, 'Seed', 3, 'Display', 'off');
 assert(got.exitflag == -1 && numel(points) == 800 && got.output.funcCount == 800 && ...
   got.output.iterations == 8, 'exit flag %d after %d evaluations (fun ran %d times) in %d cycles', ...
@@ -331,9 +318,9 @@ lb = [-1 -2 -1];
 ub = [2 1 3];
 options = {'MaxFunEvals', 300, 'Starts', 4, 'Seed', 1, 'Display', 'off'};
 serial = search(@tarvomex_test_sphere, lb, ub, options{:});
-got = search(@tarvomex_test_sphere, lb, ub, options{:}, 'UseParallel', true, 'OutputFcn', @record, ...
+got = search(@tarvomex_test_sphere, lb, ub, options{:}, 'UseParallel', true, 'OutputFcn', @tarvomin_test_record, ...
   'PlotFcn', @(x, v, s) false);
-calls = take_calls();
+calls = tarvomin_test_take_calls();
 assert(isequal({calls.state}, {'init', 'iter', 'iter', 'iter', 'iter', 'done'}), 'states %s', ...
   strjoin({calls.state}, ' '));
 starts = serial.output.starts;
@@ -353,7 +340,7 @@ assert(isequal(got, serial), 'the output function changed the parallel search');
 % skipped.
 got = search(@tarvomex_test_sphere, lb, ub, options{:}, 'UseParallel', true, ...
   'HybridFcn', @fminsearch, 'OutputFcn', @(x, v, s) record_until(x, v, s, 2));
-calls = take_calls();
+calls = tarvomin_test_take_calls();
 assert(got.exitflag == -1 && isequal({calls.state}, {'init', 'iter', 'iter', 'done'}), ...
   'exit flag %d, states %s', got.exitflag, strjoin({calls.state}, ' '));
 assert(got.output.hybrid.funcCount == 0 && ~got.output.hybrid.improved && ...
