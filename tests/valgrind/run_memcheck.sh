@@ -79,8 +79,11 @@ octave)
   check octave_session --suppressions="$here/octave.supp" \
     octave-cli --no-gui --norc --quiet --no-history --eval "$session" || status=1
   # The interrupted searches too. Octave takes SIGINT on a thread of its own,
-  # which valgrind only schedules in time with --fair-sched.
+  # which valgrind only schedules in time with --fair-sched. The parallel
+  # starts are left to the plain run of the test: the parallel package's own
+  # exit handlers read memory it has freed, in frames of the package alone.
   log="$logs/octave_interrupt.log"
+  INTERRUPT_KINDS="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output}" \
   OCTAVE_WRAPPER="${memcheck[*]} --fair-sched=yes --suppressions=$here/octave.supp --log-file=$log" \
     bash "$tests/interrupt_test.sh" "$mex_dir" >"$logs/octave_interrupt.out" 2>&1 || status=1
   tail -1 "$logs/octave_interrupt.out"
