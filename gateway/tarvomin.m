@@ -185,15 +185,14 @@ reason = runs(best).reason;
 if stopped
   reason = 2;
 end
-exit_flags = [0, 1, -1, -5];
-exitflag = exit_flags(reason + 1);
+exitflag = exit_flag_of(reason);
 message = stop_message(reason, settings, runs(best).funccount);
 if settings.starts > 1
   message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
     runs(best).seed);
 end
 output = output_struct(settings, funccount, iterations, message);
-output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flags([runs.reason] + 1)'];
+output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
 
 if ~isempty(settings.hybrid)
   cap = settings.budget - runs(best).funccount;
@@ -334,11 +333,10 @@ if any(cellfun(@(o) ~isstruct(o) || isfield(o, 'failed'), outputs))
     'another (a handle that calls a subfunction of your file does not reach the workers).']);
   return;
 end
-reasons = containers.Map({0, 1, -1, -5}, {0, 1, 2, 3});
 runs = struct('seed', num2cell(seeds), 'fval', fvals, 'x', xs, ...
   'funccount', cellfun(@(o) o.funcCount, outputs, 'UniformOutput', false), ...
   'iterations', cellfun(@(o) o.iterations, outputs, 'UniformOutput', false), ...
-  'reason', cellfun(@(flag) reasons(flag), flags, 'UniformOutput', false));
+  'reason', cellfun(@reason_of, flags, 'UniformOutput', false));
 ran = true;
 end
 
@@ -349,10 +347,9 @@ function stopped = report_parallel(runs, settings, callbacks)
 stopped = false;
 if strcmp(settings.display, 'iter')
   fprintf('%10s %12s %12s %16s %9s\n', 'start', 'seed', 'f-count', 'best f(x)', 'exitflag');
-  flags = [0, 1, -1, -5];
   for k = 1:numel(runs)
     fprintf('%10d %12d %12d %16.8g %9d\n', k, runs(k).seed, runs(k).funccount, runs(k).fval, ...
-      flags(runs(k).reason + 1));
+      exit_flag_of(runs(k).reason));
   end
   flush_output();
 end
@@ -830,6 +827,18 @@ if ~ischar(method) || ~strcmp(method, 'fminsearch') || ~(isstruct(method_options
     '{@fminsearch, optimset(...)}, not %s'], describe(value));
 end
 hybrid = struct('method', method, 'options', method_options);
+end
+
+function flag = exit_flag_of(reason)
+% The exit flag of each reason the search reports: 0 every cycle ran, 1 the
+% objective limit was reached, 2 an output function stopped it, 3 the time
+% limit passed.
+flags = [0, 1, -1, -5];
+flag = flags(reason + 1);
+end
+
+function reason = reason_of(flag)
+reason = find(exit_flag_of(0:3) == flag) - 1;
 end
 
 function share = HYBRID_LOCAL_SHARE()

@@ -32,17 +32,15 @@ SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress
             progress};
 }
 
-mxArray* create_scalar(double value) { return mxCreateDoubleScalar(value); }
-
 void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs,
                   const SearchContext& context, double cost, const ProgressState& progress) {
-    plhs[TOUT_FVAL] = create_scalar(cost);
+    plhs[TOUT_FVAL] = mxCreateDoubleScalar(cost);
     if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, context.best_point);
     if (nlhs > TOUT_FUNC_COUNT) {
-        plhs[TOUT_FUNC_COUNT] = create_scalar(static_cast<double>(bridge_state.evaluation_count));
+        plhs[TOUT_FUNC_COUNT] = mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count));
     }
-    if (nlhs > TOUT_ITERATIONS) plhs[TOUT_ITERATIONS] = create_scalar(progress.cycles_completed);
-    if (nlhs > TOUT_STOP_REASON) plhs[TOUT_STOP_REASON] = create_scalar(progress.reason);
+    if (nlhs > TOUT_ITERATIONS) plhs[TOUT_ITERATIONS] = mxCreateDoubleScalar(progress.cycles_completed);
+    if (nlhs > TOUT_STOP_REASON) plhs[TOUT_STOP_REASON] = mxCreateDoubleScalar(progress.reason);
 }
 
 }  // namespace

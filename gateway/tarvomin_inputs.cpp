@@ -40,8 +40,8 @@ double read_scalar(const mxArray* prhs[], int slot) {
     return mxGetScalar(prhs[slot]);
 }
 
-// Counts are whole numbers from 1 to the largest int32.
-int32_t read_count(const mxArray* prhs[], int slot, double lowest) {
+// Counts and the seed are whole numbers from `lowest` to the largest int32.
+int32_t read_whole(const mxArray* prhs[], int slot, double lowest) {
     const double value = read_scalar(prhs, slot);
     if (!(value >= lowest && value <= std::numeric_limits<int32_t>::max()) ||
         value != std::floor(value)) {
@@ -88,14 +88,9 @@ void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInp
     inputs->resolution = read_values(prhs, TIN_RESOLUTION, count);
     require_finite_box(*inputs);
 
-    inputs->refinement_limit = read_count(prhs, TIN_REFINEMENT_CYCLES, 1);
-    inputs->subdomain_limit = read_count(prhs, TIN_SUBDOMAIN_CYCLES, 1);
-    const double seed = read_scalar(prhs, TIN_SEED);
-    if (!(seed >= std::numeric_limits<int32_t>::min() && seed <= std::numeric_limits<int32_t>::max()) ||
-        seed != std::floor(seed)) {
-        reject(TIN_SEED, "a whole number in the int32 range");
-    }
-    inputs->seed = static_cast<int32_t>(seed);
+    inputs->refinement_limit = read_whole(prhs, TIN_REFINEMENT_CYCLES, 1);
+    inputs->subdomain_limit = read_whole(prhs, TIN_SUBDOMAIN_CYCLES, 1);
+    inputs->seed = read_whole(prhs, TIN_SEED, std::numeric_limits<int32_t>::min());
     inputs->target_cost = read_scalar(prhs, TIN_TARGET);
     inputs->max_time = read_scalar(prhs, TIN_MAX_TIME);
     if (!(inputs->max_time > 0)) reject(TIN_MAX_TIME, "a positive number of seconds");
