@@ -97,23 +97,24 @@ int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
     auto& state = *static_cast<ProgressState*>(context->hook_data);
     const TarvominInputs& inputs = *state.inputs;
     state.cycles_completed = cycles_completed;
-    const Clock::time_point now = Clock::now();
+    Clock::time_point now = Clock::now();
 
     const bool show_line =
         inputs.display_lines && (cycles_completed <= CYCLES_ALWAYS_SHOWN ||
                                  seconds_between(state.last_line, now) >= SECONDS_BETWEEN_LINES);
     if (inputs.progress != nullptr && (inputs.progress_each_cycle || show_line)) {
         const bool stop = call_progress("iter", *context, state, show_line);
+        now = Clock::now();  // the host's time in the progress call counts too
         if (show_line) {
             state.last_line_cycle = cycles_completed;
-            state.last_line = Clock::now();
+            state.last_line = now;
         }
         if (stop) {
             state.reason = STOP_REQUESTED;
             return 1;
         }
     }
-    if (seconds_between(state.start, Clock::now()) > inputs.max_time) {
+    if (seconds_between(state.start, now) > inputs.max_time) {
         state.reason = STOP_TIME_LIMIT;
         return 1;
     }
