@@ -58,22 +58,45 @@ if [ ! -x "$build/bench/engine_bench" ]; then
   exit 1
 fi
 
-echo "== Bit-identity of the engine"
-"$build/bench/engine_fingerprint" > "$raw/fingerprint-output.txt"
-if cmp -s "$raw/fingerprint-output.txt" "$bench/engine_fingerprint.txt"; then
-  echo "identical: $(grep -c ' evals=' "$bench/engine_fingerprint.txt") seeded runs and the building blocks, $(wc -l < "$bench/engine_fingerprint.txt") lines" > "$raw/fingerprint.txt"
-else
-  echo "The engine's results differ from bench/engine_fingerprint.txt:" >&2
-  diff "$bench/engine_fingerprint.txt" "$raw/fingerprint-output.txt" | head -5 >&2
-  exit 1
-fi
-cat "$raw/fingerprint.txt"
+# The engine once more with the flags the Octave package compiles it with,
+# which are Octave's own followed by the package's: what a user who runs
+# pkg install gets.
+package_flags="$(make -s -f "$ROOT/packaging/octave/Makefile" print-cxxflags)"
+package_build="$build-package-flags"
+echo "== Build (the Octave package's flags: $package_flags)"
+cmake -S "$ROOT" -B "$package_build" -DCMAKE_BUILD_TYPE=PackageFlags -DCMAKE_CXX_FLAGS="$package_flags" \
+  -DTARVOMEX_BUILD_TESTS=OFF -DTARVOMEX_BUILD_OCTAVE=OFF >/dev/null
+cmake --build "$package_build" -j "$JOBS" --target engine_bench engine_fingerprint
+echo "$(sed -n 's/^CMAKE_CXX_FLAGS_RELEASE:STRING=//p' "$build/CMakeCache.txt") -Wall -Wextra -ffp-contract=off -fno-fast-math" \
+  > "$raw/flags-cmake.txt"
+echo "$package_flags" > "$raw/flags-package.txt"
 
-# The host sections set their figures beside the engine's own time.
+echo "== Bit-identity of the engine"
+for variant in cmake package; do
+  folder="$build"
+  [ "$variant" = package ] && folder="$package_build"
+  "$folder/bench/engine_fingerprint" > "$raw/fingerprint-output-$variant.txt"
+  if cmp -s "$raw/fingerprint-output-$variant.txt" "$bench/engine_fingerprint.txt"; then
+    echo "identical: $(grep -c ' evals=' "$bench/engine_fingerprint.txt") seeded runs and the building blocks, $(wc -l < "$bench/engine_fingerprint.txt") lines" > "$raw/fingerprint-$variant.txt"
+  else
+    echo "The engine's results ($variant build) differ from bench/engine_fingerprint.txt:" >&2
+    diff "$bench/engine_fingerprint.txt" "$raw/fingerprint-output-$variant.txt" | head -5 >&2
+    exit 1
+  fi
+  echo "$variant: $(cat "$raw/fingerprint-$variant.txt")"
+done
+
+# The host sections set their figures beside the engine's own time. The two
+# builds run in turn, one repetition each, so that the machine's load falls
+# on both alike.
 if runs engine || runs host || runs handle; then
   echo "== Engine benchmark"
-  "$build/bench/engine_bench" --benchmark_repetitions=7 --benchmark_display_aggregates_only=true \
-    --benchmark_out="$raw/engine.json" --benchmark_out_format=json
+  for repetition in 1 2 3 4 5 6 7; do
+    "$build/bench/engine_bench" --benchmark_out="$raw/engine-cmake-$repetition.json" \
+      --benchmark_out_format=json > /dev/null
+    "$package_build/bench/engine_bench" --benchmark_out="$raw/engine-package-$repetition.json" \
+      --benchmark_out_format=json > /dev/null
+  done
 fi
 
 octave=(octave-cli --no-gui --norc --quiet --no-history --eval)
@@ -81,7 +104,19 @@ host_path="addpath('$build/octave'); addpath('$build/floor'); addpath('$bench/ho
 
 if runs host; then
   echo "== Host overhead"
-  "${octave[@]}" "$host_path host_overhead('$raw/host.txt', 11)"
+  # Many short alternating repetitions: a single one can be off by 15% on a
+  # shared machine. First the CMake build's tarvomex, then the package's, as
+  # pkg install builds and installs it.
+  "${octave[@]}" "$host_path host_overhead('$raw/host-cmake.txt', 31, 20000, 'CMake')"
+  package_home="$build/package-home"
+  rm -rf "$package_home" && mkdir -p "$package_home/prefix"
+  tarball="$(bash "$ROOT/scripts/package.sh" "$package_home")"
+  HOME="$package_home" "${octave[@]}" "addpath('$bench/host'); install_package('$tarball', '$package_home/prefix', '$raw/package-folder.txt')" > "$raw/package-install.log" 2>&1 || {
+    echo "pkg install of $tarball failed; see $raw/package-install.log" >&2
+    exit 1
+  }
+  package_mex="$(cat "$raw/package-folder.txt")"
+  "${octave[@]}" "addpath('$package_mex'); addpath('$build/floor'); addpath('$bench/host'); host_overhead('$raw/host-package.txt', 31, 20000, 'package')"
 fi
 
 if runs memory; then

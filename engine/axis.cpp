@@ -5,16 +5,35 @@
 #include "search.h"
 #include "work_array.h"
 
+namespace {
+
+// An axis and its three tables live in one block, the tables right after
+// the record: one allocation per axis instead of four, and the tables that
+// a search walks through on every draw lie next to one another.
+struct AxisBlock {
+    Axis axis;
+    double tables[3 * AXIS_INTERVALS];
+};
+static_assert(sizeof(Axis) % alignof(double) == 0, "the tables follow the record directly");
+
+}  // namespace
+
 Axis* axis_create(double lower, double upper) {
-    auto* axis = static_cast<Axis*>(allocate_zeroed(1, sizeof(Axis)));
+    auto* block = static_cast<AxisBlock*>(allocate_zeroed(1, sizeof(AxisBlock)));
+    Axis* axis = &block->axis;
+    axis->edges = block->tables;
+    axis->probabilities = block->tables + AXIS_INTERVALS;
+    axis->cumulative = block->tables + 2 * AXIS_INTERVALS;
+    axis->precision = 1e-8;
+    axis_reset(axis, lower, upper);
+    return axis;
+}
+
+int axis_reset(Axis* axis, double lower, double upper) {
     axis->state = 1;
     axis->lower = lower;
     axis->upper = upper;
     axis->interval_count = AXIS_INTERVALS;
-    axis->edges = allocate_doubles(AXIS_INTERVALS);
-    axis->probabilities = allocate_doubles(AXIS_INTERVALS);
-    axis->cumulative = allocate_doubles(AXIS_INTERVALS);
-
     // Equal intervals of equal mass; written as j * width and j * p so that
     // every build rounds the same way.
     const double width = (upper - lower) / AXIS_INTERVALS;
@@ -24,16 +43,13 @@ Axis* axis_create(double lower, double upper) {
         axis->probabilities[j] = p;
         axis->cumulative[j] = j * p;
     }
-    axis->precision = 1e-8;
-    return axis;
+    return 1;
 }
 
 int axis_release(Axis* axis) {
     if (axis == nullptr || axis->state < 0 || axis->interval_count == 0) return 0;
-    std::free(axis->edges);
-    std::free(axis->probabilities);
-    std::free(axis->cumulative);
     axis->state = -1;
+    // The record is the block's first member, so its address is the block's.
     std::free(axis);
     return 1;
 }

@@ -9,15 +9,6 @@
 
 namespace {
 
-// An axis is never resized: it is released and created anew over the new
-// range, keeping its resolution.
-void rebuild_axis(Axis*& axis, double lower, double upper) {
-    const double precision = axis->precision;
-    axis_release(axis);
-    axis = axis_create(lower, upper);
-    axis->precision = precision;
-}
-
 double history_value(const double* history_points, int entry, int n, int i) {
     return history_points[static_cast<std::size_t>(entry) * n + i];
 }
@@ -34,7 +25,7 @@ int axes_converged(const SearchContext* context) {
 
 int reset_axes(SearchContext* context, const double* initial_lower, const double* initial_upper) {
     for (int i = 0; i < context->dimension; ++i) {
-        rebuild_axis(context->axes[i], initial_lower[i], initial_upper[i]);
+        axis_reset(context->axes[i], initial_lower[i], initial_upper[i]);
     }
     context->has_best = 0;
     return 1;
@@ -100,7 +91,8 @@ int narrow_axes(SearchContext* context, const double* initial_lower, const doubl
             std::printf("\t%d\t(%g)\t%g\t%g\t%g\n", i, centre, new_lower, new_upper,
                         new_upper - new_lower);
         }
-        rebuild_axis(context->axes[i], new_lower, new_upper);
+        // Laid anew in the axis's own memory, keeping its resolution.
+        axis_reset(context->axes[i], new_lower, new_upper);
     }
     if (context->verbosity < 2) std::printf("\n");
     context->has_best = 0;

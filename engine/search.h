@@ -98,6 +98,9 @@ int random_restore(uint32_t state);
 
 // Axis distribution.
 Axis* axis_create(double lower, double upper);
+// Lays an axis's equal intervals anew over [lower, upper], as axis_create
+// does, in the axis's own memory; its precision stays.
+int axis_reset(Axis* axis, double lower, double upper);
 int axis_release(Axis* axis);
 int axis_find_interval(const Axis* axis, double x);
 double axis_sample(const Axis* axis, double u);

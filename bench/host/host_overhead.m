@@ -1,11 +1,13 @@
-function host_overhead(out_file, repetitions)
-% Time one tarvomex call of 200,000 evaluations of the cheap objective1
-% against the same number of calls of objective1 from an Octave loop and
-% from call_floor, a MEX that only calls objective1. The three are timed in
-% turn, in a rotating order, repetitions times for each N; the ratios are
-% taken per repetition and their median is reported.
+function host_overhead(out_file, repetitions, evaluations, build_name)
+% Time one tarvomex call of `evaluations` evaluations of the cheap
+% objective1 against the same number of calls of objective1 from an Octave
+% loop and from call_floor, a MEX that only calls objective1. The three are
+% timed in turn, in a rotating order, repetitions times for each N; the
+% ratios are taken per repetition and their median is reported. build_name
+% says which build's tarvomex is on the path.
 if nargin < 2, repetitions = 7; end
-evaluations = 200000;
+if nargin < 3, evaluations = 200000; end
+if nargin < 4, build_name = 'CMake'; end
 refinement = 50;
 subdomains = evaluations / (2 * refinement);
 dimensions = [2 10 100];
@@ -30,10 +32,11 @@ for n = dimensions
     'tarvomex_over_loop', median(times(:, 1) ./ times(:, 2)), ...
     'floor_over_loop', median(times(:, 3) ./ times(:, 2)), ...
     'tarvomex_over_floor', median(times(:, 1) ./ times(:, 3)));
-  printf('N = %3d: tarvomex/loop %.3f, floor/loop %.3f, tarvomex/floor %.3f\n', n, ...
+  printf('%s, N = %3d: tarvomex/loop %.3f, floor/loop %.3f, tarvomex/floor %.3f\n', build_name, n, ...
          rows(end).tarvomex_over_loop, rows(end).floor_over_loop, rows(end).tarvomex_over_floor);
 end
-host = struct('rows', rows, 'evaluations', evaluations, 'repetitions', repetitions);
+host = struct('rows', rows, 'evaluations', evaluations, 'repetitions', repetitions, ...
+              'build', build_name, 'mex', which('tarvomex'));
 save('-text', out_file, 'host');
 end
 

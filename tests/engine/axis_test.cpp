@@ -49,6 +49,39 @@ TEST(AxisCreate, OffsetAxisUsesLowerPlusMultipleOfWidth) {
     EXPECT_EQ(axis->upper, 4.5);
 }
 
+// Narrowing lays axes anew in their own memory: the tables must be exactly
+// those of a new axis over the new range, whatever the axis held, and the
+// resolution must stay.
+TEST(AxisReset, LaysTheTablesOfANewAxisInPlaceAndKeepsThePrecision) {
+    Axis* axis = axis_create(0.0, 1.0);
+    AxisGuard guard{axis};
+    axis->precision = 0.25;
+    const double* const tables[] = {axis->edges, axis->probabilities, axis->cumulative};
+    for (int j = 0; j < AXIS_INTERVALS; ++j) {
+        axis->edges[j] = -j;
+        axis->probabilities[j] = 7.0;
+        axis->cumulative[j] = std::numeric_limits<double>::quiet_NaN();
+    }
+    axis->lower = 9;
+    EXPECT_EQ(axis_reset(axis, -3.5, 12.25), 1);
+
+    Axis* fresh = axis_create(-3.5, 12.25);
+    AxisGuard fresh_guard{fresh};
+    EXPECT_EQ(axis->edges, tables[0]);
+    EXPECT_EQ(axis->probabilities, tables[1]);
+    EXPECT_EQ(axis->cumulative, tables[2]);
+    EXPECT_EQ(axis->precision, 0.25);
+    EXPECT_EQ(axis->state, 1);
+    EXPECT_EQ(bits(axis->lower), bits(fresh->lower));
+    EXPECT_EQ(bits(axis->upper), bits(fresh->upper));
+    EXPECT_EQ(axis->interval_count, fresh->interval_count);
+    for (int j = 0; j < AXIS_INTERVALS; ++j) {
+        EXPECT_EQ(bits(axis->edges[j]), bits(fresh->edges[j])) << "edge " << j;
+        EXPECT_EQ(bits(axis->probabilities[j]), bits(fresh->probabilities[j])) << "probability " << j;
+        EXPECT_EQ(bits(axis->cumulative[j]), bits(fresh->cumulative[j])) << "cumulative " << j;
+    }
+}
+
 TEST(AxisFindInterval, LookupsOnFreshUnitAxis) {
     Axis* axis = axis_create(0.0, 1.0);
     AxisGuard guard{axis};
