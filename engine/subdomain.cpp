@@ -1,5 +1,6 @@
 // One subdomain cycle: refinement cycles of reinforcement cycles of draws,
 // stopping once the best cost reaches the target.
+#include <cstddef>
 #include <cstdio>
 
 #include "axis_lookup.h"
@@ -26,10 +27,23 @@ void draw_point(const SearchContext* context, double* __restrict point) {
     }
 }
 
-void draw_and_evaluate_batch(SearchContext* context, double* point) {
+int batch_size(const SearchContext* context) {
+    return context->samples_per_update > 0 ? context->samples_per_update : 0;
+}
+
+// Every point of a batch is drawn before the first is evaluated. A draw
+// reads only the axes, which change after the batch, so the points and the
+// order of the generator's values are those of drawing each point just
+// before its evaluation; but the engine's tables are read once per batch,
+// before the cost function has had the chance to push them out of the
+// processor's caches, rather than once after each of its calls.
+void draw_and_evaluate_batch(SearchContext* context, double* points) {
+    const int n = context->dimension;
+    const int count = batch_size(context);
+    for (int k = 0; k < count; ++k) draw_point(context, points + static_cast<std::size_t>(k) * n);
     context->sample_counter = 0;
-    while (context->sample_counter < context->samples_per_update) {
-        draw_point(context, point);
+    while (context->sample_counter < count) {
+        const double* point = points + static_cast<std::size_t>(context->sample_counter) * n;
         const double cost = context->cost_function(context, point);
         context_record_best(context, point, cost);
         context->sample_counter += 1;
@@ -49,7 +63,7 @@ int search_subdomain(SearchContext* context, const double* initial_lower,
                      const double* initial_upper) {
     if (context->cost_function == nullptr) fatal_error("Cost function not set up");
 
-    const WorkArray point(context->dimension);
+    const WorkArray points(static_cast<std::size_t>(batch_size(context)) * context->dimension);
     const WorkArray previous_point(context->dimension);  // best point at the last refinement
 
     // Both are set on the first pass, before any comparison reads them.
@@ -60,7 +74,7 @@ int search_subdomain(SearchContext* context, const double* initial_lower,
     while (context->refinement_counter < context->refinement_limit) {
         context->update_counter = 0;
         while (context->update_counter < context->updates_per_refinement) {
-            draw_and_evaluate_batch(context, point.data());
+            draw_and_evaluate_batch(context, points.data());
             if (context->verbosity == 0) print_iteration(context);
             if (target_reached(context)) break;
             if (context->update_counter == 0 ||
