@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The benchmark command: engine time per evaluation, host overhead and memory
-# in Octave, tarvomex and tarvomin beside fminsearch, de_min and samin,
-# tarvomin's function-handle path against a MEX that only calls the handle,
-# and the wall time of tarvomin's starts, serial and parallel. Installs what
-# it needs, builds Release into build/bench, keeps the raw measurements in
-# bench/results-raw/ and writes bench/results.md and bench/convergence.png.
+# in Octave, tarvomex and tarvomin beside fminsearch, de_min, samin and
+# SciPy's dual_annealing, tarvomin's function-handle path against a MEX that
+# only calls the handle, and the wall time of tarvomin's starts, serial and
+# parallel. Installs what it needs, builds Release into build/bench, keeps
+# the raw measurements in bench/results-raw/ and writes bench/results.md and
+# bench/convergence.png.
 #
 #   bash bench/run.sh                    every section, results.md written anew
 #   bash bench/run.sh --host-only        host overhead, memory and the handle path
@@ -12,11 +13,11 @@
 #
 # A run of some sections (also BENCH_SECTIONS=handle,memory) replaces only
 # those sections of bench/results.md, each saying when and where it was
-# measured; the peers section alone takes most of a full run.
+# measured.
 # BENCH_BUILD (default build/bench) is the build folder; BENCH_LARGE_SEEDS
-# (default 11) sets the seeds per problem at the 20,000 budget; BENCH_WORKERS
-# (default: the number of cores) the Octave processes that share the
-# comparison's runs.
+# (default 3) sets the seeds per problem at the 20,000 budget; BENCH_WORKERS
+# (default: the number of cores) the processes, first Python's and then
+# Octave's, that share the comparison's runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 started=$(date +%s)
@@ -40,7 +41,7 @@ done
 runs() { case ",$sections," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
 
 bash "$ROOT/scripts/install_deps.sh" cmake make g++ libbenchmark-dev "${OCTAVE_PACKAGES[@]}" \
-  octave-optim octave-parallel gnuplot-nox
+  octave-optim octave-parallel gnuplot-nox python3-scipy
 require_octave
 
 bench="$ROOT/bench"
@@ -144,19 +145,52 @@ fi
 workers="${BENCH_WORKERS:-$JOBS}"
 if runs peers; then
   echo "== Peers"
-  large_seeds="${BENCH_LARGE_SEEDS:-11}"
-  pids=()
-  for w in $(seq 1 "$workers"); do
-    "${octave[@]}" "addpath('$build/octave'); addpath('$bench/peers'); peers_worker($w, $workers, $large_seeds, '$raw/peers-$w.txt')" \
-      > "$raw/peers-$w.log" 2>&1 &
-    pids+=($!)
-  done
-  failed=0
-  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-  if [ "$failed" -ne 0 ]; then
-    echo "A peers worker failed; see $raw/peers-*.log" >&2
+  peers_started=$(date +%s)
+  large_seeds="${BENCH_LARGE_SEEDS:-3}"
+  # Debian's python3, the one python3-scipy installs into (a python3 of
+  # pyenv or a virtual environment may come first in PATH).
+  python=/usr/bin/python3
+  if ! "$python" -c 'import scipy.optimize' 2>/dev/null; then
+    echo "$python cannot import scipy: install the Debian package python3-scipy" >&2
     exit 1
   fi
+  # The Python peer reads its budgets, boxes and shifts from Octave, and its
+  # test functions must give Octave's costs before any run counts.
+  "${octave[@]}" "addpath('$bench/peers'); peers_problems_file('$raw/peers-problems.txt', $large_seeds)"
+  if ! "$python" "$bench/peers/dual_annealing_runs.py" check "$raw/peers-problems.txt" \
+      > "$raw/peers-check.txt"; then
+    echo "The benchmark stops here: the Python peer would not minimise the functions Octave's methods do." >&2
+    exit 1
+  fi
+  echo "test functions in Octave and Python: $(grep -m1 '^points=' "$raw/peers-check.txt" | cut -d= -f2) points agree"
+  # One after the other: the Python runs take seconds, and the Octave
+  # processes then have the cores to themselves.
+  python_worker() {
+    "$python" "$bench/peers/dual_annealing_runs.py" run "$raw/peers-problems.txt" "$1" "$workers" \
+      "$raw/dual-annealing-$1.txt"
+  }
+  octave_worker() {
+    "${octave[@]}" "addpath('$build/octave'); addpath('$bench/peers'); peers_worker($1, $workers, $large_seeds, '$raw/peers-$1.txt')"
+  }
+  run_workers() {  # the logs' name, the function that runs worker $1
+    local pids=() failed=0
+    for w in $(seq 1 "$workers"); do
+      "$2" "$w" > "$raw/$1-$w.log" 2>&1 &
+      pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+    if [ "$failed" -ne 0 ]; then
+      echo "A peers worker failed; see $raw/$1-*.log" >&2
+      exit 1
+    fi
+  }
+  python_started=$(date +%s)
+  run_workers dual-annealing python_worker
+  python_seconds=$(( $(date +%s) - python_started ))
+  run_workers peers octave_worker
+  peers_seconds=$(( $(date +%s) - peers_started ))
+  printf 'seconds=%d\npython_seconds=%d\n' "$peers_seconds" "$python_seconds" > "$raw/peers-time.txt"
+  echo "peers: $((peers_seconds / 60)) min $((peers_seconds % 60)) s"
 fi
 
 echo "== Results"

@@ -86,7 +86,7 @@ switch name
   case 'engine', title = '1. Engine time per evaluation';
   case 'host',   title = '2. Host overhead in Octave';
   case 'memory', title = '3. Memory';
-  case 'peers',  title = '4. tarvomex and tarvomin beside the alternatives in Octave';
+  case 'peers',  title = '4. tarvomex and tarvomin beside the alternatives';
   case 'handle', title = '5. Handle path in Octave: tarvomin';
   case 'starts', title = '6. Starts in Octave: one after another and side by side';
 end
@@ -114,8 +114,12 @@ for k = 1:numel(starts)
   for j = 1:numel(names)
     if strcmp(heading, section_title(names{j})), match = names{j}; end
   end
-  % The heading this section had before tarvomin joined the comparison.
-  if strcmp(heading, '4. tarvomex beside the alternatives in Octave'), match = 'peers'; end
+  % The headings this section had before tarvomin, then a Python peer,
+  % joined the comparison.
+  if any(strcmp(heading, {'4. tarvomex beside the alternatives in Octave', ...
+                          '4. tarvomex and tarvomin beside the alternatives in Octave'}))
+    match = 'peers';
+  end
   if isempty(match)
     others{end + 1} = part; %#ok<AGROW>
   else
@@ -312,92 +316,166 @@ end
 
 function write_peers(fid, peers, out_png)
 methods = peers_methods();
-names = {'sphere', 'Rosenbrock', 'Rastrigin', 'Ackley', 'Griewank'};
+names = bench_problem();
+boxes = cell(1, numel(names));
+for kind = 1:numel(names)
+  p = bench_problem(kind, 1, 1);
+  boxes{kind} = sprintf('%s [%g, %g]', names{kind}, p.lower, p.upper);
+end
+check = peers.check;
 fprintf(fid, [ ...
-  'Octave''s `fminsearch` from random starts until the budget is spent, and the global methods ', ...
-  'of the `optim` package: `de_min` (defaults, bounds enforced) and `samin` through `nonlin_min` ', ...
-  '(10 iterations per temperature, as many temperatures as the budget allows). `tarvomex` runs ', ...
-  'with refinement 50, budget / 100 subdomains, resolution 1e-6 of the box width, target -Inf. ', ...
-  'Every method calls the same `objective1`, which counts the evaluations and ends the run with ', ...
-  'an error once the budget is spent. Boxes: sphere and Rosenbrock [-5, 5], Rastrigin ', ...
-  '[-5.12, 5.12], Ackley [-32.768, 32.768], Griewank [-600, 600] in every variable; the ', ...
-  'optimum (cost 0) is shifted off the centre by 20 to 60%% of the half-width. `tarvomin` calls ', ...
-  '`objective1` through a function handle: **tarvomin** with the defaults a user gets (only ', ...
-  '`MaxFunctionEvaluations` set to the budget, `Display` ''off'', `Seed` the run''s seed), ', ...
-  '**tarvomin hybrid** the same with `HybridFcn` @fminsearch (the local finish counts inside ', ...
-  'the budget and may stop before spending it), **tarvomin 4 starts** with `Starts` 4 and ', ...
-  '`MaxFunctionEvaluations` budget / 4, the same total, run one after another (seeds 4s - 3 ', ...
-  'to 4s for seed s).\n\n', ...
+  'Every method calls the same cost, which counts the evaluations and ends the run once the ', ...
+  'budget is spent: `objective1` in Octave, its copy in Python for SciPy. Boxes: %s in every ', ...
+  'variable; the optimum (cost 0) is shifted off the centre by 20 to 60%% of the half-width. ', ...
+  'Schwefel is the sum over the variables of 418.9828872724338 - z sin(sqrt|z|) with ', ...
+  'z = x - shift + 420.9687462275036; where the shift carries z past +-500 (there the plain ', ...
+  'function would drop below its optimum), z is mirrored back into [-500, 500] and costs ', ...
+  '(|z| - 500)^2 / 1e4 more, so that x = shift is the only point of cost 0 (see ', ...
+  '`bench/peers/bench_problem.m`). `tarvomin` calls `objective1` through a function ', ...
+  'handle.\n\n'], strjoin(boxes, ', '));
+for m = 1:numel(methods)
+  fprintf(fid, '- **%s**: %s.\n', methods(m).name, methods(m).about);
+end
+fprintf(fid, [ ...
+  '\n**dual_annealing** is SciPy %s''s `scipy.optimize.dual_annealing` (Debian python3-scipy, ', ...
+  'Python %s, NumPy %s) with `maxfun` the budget, `maxiter` the budget too so that `maxfun` ', ...
+  'ends the run, `seed` the run''s seed, defaults otherwise. Its cost, in ', ...
+  '`bench/peers/dual_annealing_runs.py`, is `objective1`''s test functions written again in ', ...
+  'Python, on the budgets, boxes and shifts that Octave writes for it; it counts the ', ...
+  'evaluations and refuses any past the budget (the local search that dual_annealing starts ', ...
+  'from its best points can overshoot `maxfun`), so that its error is the lowest cost among ', ...
+  'its first budget evaluations, as for every other method. Before the runs the benchmark ', ...
+  'evaluated every test function in Octave and in Python at the same %s points (%d per ', ...
+  'function and dimension: the optimum, two points near it, the two corners of the box and ', ...
+  'eight random points) and would have stopped on a difference above %s (relative, or ', ...
+  'absolute near 0): the check passed, %s of the %s costs identical bit for bit, the largest ', ...
+  'difference %s relative and %s absolute.\n\n'], ...
+  check.scipy, check.python, check.numpy, check.points, ...
+  str2double(check.points) / str2double(check.problems), check.tolerance, check.identical, ...
+  check.points, check.largest_relative, check.largest_absolute);
+fprintf(fid, [ ...
   '- **error**: median over the seeds of the lowest cost evaluated (the optimum is 0).\n', ...
   '- **success**: runs whose error is at most 1e-4.\n', ...
-  '- **evaluations**: median number actually made, counted in `objective1`.\n', ...
+  '- **evaluations**: median number actually made, counted in the cost.\n', ...
   '- **us beyond objective**: median of (run time / evaluations) minus the time per call of ', ...
-  'the same `objective1` from an Octave loop in the same process. Below zero means that calling ', ...
-  'the objective from C costs less than the Octave loop does.\n\n']);
-fprintf(fid, 'The runs were spread over %d Octave processes running side by side.\n\n', peers.workers);
-for budget = unique([peers.results.budget])
+  'the same cost from a loop in the same process: an Octave loop of `objective1` for the ', ...
+  'Octave methods; for dual_annealing a Python loop of its Python cost, so that its figure is ', ...
+  'SciPy''s own time in Python, comparable with the others only in size. Below zero means ', ...
+  'that calling the objective from C costs less than the Octave loop does.\n\n']);
+fprintf(fid, ['The runs were spread over %d Python processes running side by side (%s s), then ', ...
+              'over %d Octave processes; the section''s runs, the check included, took %s.\n\n'], ...
+        peers.workers, peers.time.python_seconds, peers.workers, minutes(str2double(peers.time.seconds)));
+budgets = unique([peers.results.budget]);
+kinds = unique([peers.results.kind]);
+dimensions = unique([peers.results.dimension]);
+fprintf(fid, '### Successes at a glance\n\n');
+fprintf(fid, ['Runs whose error is at most 1e-4, of all runs of the %d functions in %s variables, ', ...
+              'and per function; the most of each column in bold.\n\n'], numel(kinds), ...
+        strjoin(arrayfun(@num2str, dimensions, 'UniformOutput', false), ', '));
+for budget = budgets
+  in_budget = peers.results([peers.results.budget] == budget);
+  fprintf(fid, '**Budget %d evaluations, %d seeds**\n\n', budget, numel(unique([in_budget.seed])));
+  fprintf(fid, '| method | all |%s\n|---|---:|%s\n', sprintf(' %s |', names{kinds}), ...
+          repmat('---:|', 1, numel(kinds)));
+  counts = zeros(numel(methods), 1 + numel(kinds));
+  totals = zeros(numel(methods), 1 + numel(kinds));
+  for m = 1:numel(methods)
+    mine = in_budget(strcmp({in_budget.method}, methods(m).name));
+    success = [mine.error] <= 1e-4;
+    counts(m, 1) = sum(success);
+    totals(m, 1) = numel(mine);
+    for k = 1:numel(kinds)
+      counts(m, k + 1) = sum(success([mine.kind] == kinds(k)));
+      totals(m, k + 1) = sum([mine.kind] == kinds(k));
+    end
+  end
+  for m = 1:numel(methods)
+    if totals(m, 1) == 0, continue; end
+    cells = arrayfun(@(c, t) sprintf('%d / %d', c, t), counts(m, :), totals(m, :), 'UniformOutput', false);
+    best = counts(m, :) == max(counts, [], 1) & counts(m, :) > 0;
+    cells(best) = strcat('**', cells(best), '**');
+    fprintf(fid, '| %s | %s |\n', methods(m).name, strjoin(cells, ' | '));
+  end
+  fprintf(fid, '\n');
+end
+for budget = budgets
   in_budget = peers.results([peers.results.budget] == budget);
   seeds = numel(unique([in_budget.seed]));
   fprintf(fid, '### Budget %d evaluations, %d seeds\n\n', budget, seeds);
-  fprintf(fid, '| function | D | method | error | success | evaluations | us beyond objective |\n');
-  fprintf(fid, '|---|---:|---|---:|---:|---:|---:|\n');
-  for kind = 1:5
-    for dimension = [2 5 10]
+  for kind = kinds
+    fprintf(fid, '#### %s, budget %d\n\n', names{kind}, budget);
+    fprintf(fid, '| D | method | error | success | evaluations | us beyond objective |\n');
+    fprintf(fid, '|---:|---|---:|---:|---:|---:|\n');
+    for dimension = dimensions
       for m = 1:numel(methods)
         runs = in_budget([in_budget.kind] == kind & [in_budget.dimension] == dimension & ...
-                         strcmp({in_budget.method}, methods{m}));
+                         strcmp({in_budget.method}, methods(m).name));
         if isempty(runs), continue; end
         errors = [runs.error];
-        beyond = ([runs.seconds] ./ [runs.evaluations] - [runs.objective_seconds]) * 1e6;
-        fprintf(fid, '| %s | %d | %s | %.3g | %d/%d | %d | %.1f |\n', names{kind}, dimension, ...
-                methods{m}, median(errors), sum(errors <= 1e-4), numel(runs), ...
-                round(median([runs.evaluations])), median(beyond));
+        fprintf(fid, '| %d | %s | %.3g | %d/%d | %d | %.1f |\n', dimension, methods(m).name, ...
+                median(errors), sum(errors <= 1e-4), numel(runs), ...
+                round(median([runs.evaluations])), median(beyond_us(runs)));
       end
     end
+    fprintf(fid, '\n');
   end
-  fprintf(fid, '\nOver all 15 problems at this budget:\n\n');
+  fprintf(fid, 'Over all %d problems at this budget:\n\n', numel(kinds) * numel(dimensions));
   fprintf(fid, '| method | successes | median us beyond objective | median evaluations |\n|---|---:|---:|---:|\n');
   for m = 1:numel(methods)
-    runs = in_budget(strcmp({in_budget.method}, methods{m}));
+    runs = in_budget(strcmp({in_budget.method}, methods(m).name));
     if isempty(runs), continue; end
-    beyond = ([runs.seconds] ./ [runs.evaluations] - [runs.objective_seconds]) * 1e6;
-    fprintf(fid, '| %s | %d/%d | %.1f | %d |\n', methods{m}, sum([runs.error] <= 1e-4), ...
-            numel(runs), median(beyond), round(median([runs.evaluations])));
+    fprintf(fid, '| %s | %d/%d | %.1f | %d |\n', methods(m).name, sum([runs.error] <= 1e-4), ...
+            numel(runs), median(beyond_us(runs)), round(median([runs.evaluations])));
   end
   fprintf(fid, '\n');
 end
 [~, png_name, png_ext] = fileparts(out_png);
 fprintf(fid, '![Best cost against evaluations](%s%s)\n\n', png_name, png_ext);
-fprintf(fid, ['Convergence: best cost so far against evaluations in 10 dimensions at the 20,000 budget, ', ...
-              'median over the seeds (costs below 1e-12 drawn at 1e-12).\n']);
+fprintf(fid, ['Convergence: best cost so far against evaluations in 10 dimensions at the %d budget, ', ...
+              'median over the seeds (costs below 1e-12 drawn at 1e-12).\n'], max(budgets));
+end
+
+function us = beyond_us(runs)
+us = ([runs.seconds] ./ [runs.evaluations] - [runs.objective_seconds]) * 1e6;
+end
+
+function text = minutes(seconds)
+text = sprintf('%d min %d s', floor(seconds / 60), mod(round(seconds), 60));
 end
 
 function plot_convergence(peers, out_png)
 methods = peers_methods();
-names = {'sphere', 'Rosenbrock', 'Rastrigin', 'Ackley', 'Griewank'};
-styles = {'-', '--', '-.', ':', '-', '--', '-.'};
-widths = [2, 2, 2, 2, 4, 4, 4];
+names = bench_problem();
+styles = {'-', '--', '-.', ':'};
+palette = [get(0, 'defaultaxescolororder'); 0 0 0; 0.5 0.5 0.5];
 warning('off', 'all');  % gnuplot's notices about itself and Ghostscript
 graphics_toolkit('gnuplot');
 figure_handle = figure('visible', 'off', 'position', [0 0 1500 900]);
 budget = max([peers.results.budget]);
-for kind = 1:5
-  subplot(2, 3, kind);
+kinds = unique([peers.results.kind]);
+for k = 1:numel(kinds)
+  kind = kinds(k);
+  subplot(2, ceil(numel(kinds) / 2), k);
+  drawn = {};
   for m = 1:numel(methods)
     runs = peers.results([peers.results.budget] == budget & [peers.results.kind] == kind & ...
-                         [peers.results.dimension] == 10 & strcmp({peers.results.method}, methods{m}));
+                         [peers.results.dimension] == 10 & strcmp({peers.results.method}, methods(m).name));
     if isempty(runs), continue; end
     curve = median(vertcat(runs.best_at), 1);
-    loglog(runs(1).checkpoints, max(curve, 1e-12), styles{m}, 'linewidth', widths(m));
+    % tarvomin's own lines thick, so that they stand out among the peers.
+    loglog(runs(1).checkpoints, max(curve, 1e-12), styles{mod(m - 1, numel(styles)) + 1}, ...
+           'color', palette(mod(m - 1, rows(palette)) + 1, :), ...
+           'linewidth', 2 + 2 * strncmp(methods(m).name, 'tarvomin', 8));
     hold on;
+    drawn{end + 1} = methods(m).name; %#ok<AGROW>
   end
   hold off;
   grid on;
   title(sprintf('%s, D = 10', names{kind}));
   xlabel('evaluations');
   ylabel('best cost');
-  if kind == 1
-    legend(methods, 'location', 'southwest', 'interpreter', 'none');
+  if k == 1
+    legend(drawn, 'location', 'southwest', 'interpreter', 'none');
   end
 end
 print(figure_handle, out_png, '-dpngcairo', '-r90');
@@ -450,11 +528,17 @@ for n = unique(ns)
 end
 end
 
+% The runs of the Octave workers and of the Python ones, the check of the
+% test functions in both languages and the section's time.
 function peers = read_peers(raw_dir, workers)
 results = [];
-for w = 1:workers
-  data = load(fullfile(raw_dir, sprintf('peers-%d.txt', w)));
-  results = [results, data.results];
+for pattern = {'peers-%d.txt', 'dual-annealing-%d.txt'}
+  for w = 1:workers
+    data = load(fullfile(raw_dir, sprintf(pattern{1}, w)));
+    results = [results, data.results];
+  end
 end
-peers = struct('results', {results}, 'workers', workers);
+peers = struct('results', {results}, 'workers', workers, ...
+               'check', read_machine(fullfile(raw_dir, 'peers-check.txt')), ...
+               'time', read_machine(fullfile(raw_dir, 'peers-time.txt')));
 end

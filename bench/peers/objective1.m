@@ -41,8 +41,16 @@ switch kind
   case 4  % Ackley
     n = numel(z);
     f = -20 * exp(-0.2 * sqrt(sum(z .^ 2) / n)) - exp(sum(cos(2 * pi * z)) / n) + 20 + e;
-  otherwise  % Griewank
+  case 5  % Griewank
     f = 1 + sum(z .^ 2) / 4000 - prod(cos(z ./ sqrt((1:numel(z))')));
+  otherwise  % Schwefel, folded back into [-500, 500] (see bench_problem)
+    z = z + 420.9687462275036;
+    past = max(abs(z) - 500, 0);
+    out = past > 0;
+    leg = floor(past(out) / 1000);
+    w = z;
+    w(out) = sign(z(out)) .* (500 - (past(out) - 1000 * leg)) .* (1 - 2 * mod(leg, 2));
+    f = sum(418.9828872724338 - w .* sin(sqrt(abs(w))) + past .^ 2 / 1e4);
 end
 costs(count) = f;
 end

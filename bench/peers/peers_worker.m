@@ -1,21 +1,18 @@
 function peers_worker(worker, workers, large_seeds, out_file)
-% Runs every workers-th run of the comparison, starting with run number
-% worker, and saves what each run found and spent to out_file.
+% Runs worker's share of the comparison's runs in Octave (one of workers
+% equal shares) and saves what each run found and spent to out_file.
 warning('off', 'all');  % the packages' own load-time notices
 pkg load optim
-tasks = peers_tasks(large_seeds);
-mine = tasks(worker:workers:end);
+mine = share(peers_tasks(large_seeds), worker, workers);
 warm_up();
-calibration = containers.Map();
 results = struct('budget', {}, 'kind', {}, 'dimension', {}, 'seed', {}, 'method', {}, ...
                  'evaluations', {}, 'error', {}, 'seconds', {}, 'objective_seconds', {}, ...
                  'checkpoints', {}, 'best_at', {});
 for t = 1:numel(mine)
   task = mine(t);
-  key = sprintf('%d/%d', task.kind, task.dimension);
-  if ~isKey(calibration, key)
-    calibration(key) = objective_seconds(task.kind, task.dimension);
-  end
+  % Just before the run, so that both see the same load on the machine:
+  % the first workers to finish leave the cores to the others.
+  calibration = objective_seconds(task.kind, task.dimension);
   [state, seconds] = run_method(task);
   checkpoints = unique(round(logspace(0, log10(task.budget), 60)));
   best = cummin(state.costs);
@@ -23,15 +20,27 @@ for t = 1:numel(mine)
   results(end + 1) = struct('budget', task.budget, 'kind', task.kind, ...
     'dimension', task.dimension, 'seed', task.seed, 'method', task.method, ...
     'evaluations', state.count, 'error', min(state.costs), 'seconds', seconds, ...
-    'objective_seconds', calibration(key), 'checkpoints', checkpoints, 'best_at', best_at);
+    'objective_seconds', calibration, 'checkpoints', checkpoints, 'best_at', best_at);
 end
 save('-text', out_file, 'results');
+end
+
+% The runs (sorted dearest first) go one by one to the worker with the
+% least expected work so far; every worker deals alike and keeps its own.
+function mine = share(tasks, worker, workers)
+work = zeros(1, workers);
+owner = zeros(1, numel(tasks));
+for t = 1:numel(tasks)
+  [~, owner(t)] = min(work);
+  work(owner(t)) += tasks(t).weight;
+end
+mine = tasks(owner == worker);
 end
 
 % The interpreter runs objective1 markedly slower for its first ten thousand
 % or so calls; no run or calibration should pay for that.
 function warm_up()
-for kind = 1:5
+for kind = 1:numel(bench_problem())
   p = bench_problem(kind, 5, 5000);
   x = p.lower + 0.37 * (p.upper - p.lower);
   for k = 1:4000, objective1(x); end
@@ -42,11 +51,11 @@ end
 function s = objective_seconds(kind, dimension)
 p = bench_problem(kind, dimension, 4000);
 x = p.lower + 0.37 * (p.upper - p.lower);
-for k = 1:500, objective1(x); end
+for k = 1:100, objective1(x); end
 p = bench_problem(kind, dimension, 4000);
 tic;
-for k = 1:3000, objective1(x); end
-s = toc / 3000;
+for k = 1:1000, objective1(x); end
+s = toc / 1000;
 end
 
 function [state, seconds] = run_method(task)
@@ -90,6 +99,8 @@ try
         'iters_fixed_T', iterations_per_temperature, 'Display', 'off', ...
         'MaxIter', floor((task.budget - 1) / (iterations_per_temperature * task.dimension)));
       nonlin_min(@objective1, x0, options);
+    otherwise
+      error('bench:method', 'peers_worker.m has no call for the method ''%s''', task.method);
   end
 catch err
   if ~strcmp(err.identifier, 'bench:budget')
