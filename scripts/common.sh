@@ -13,6 +13,10 @@ require_octave() {
   fi
 }
 TEST_PACKAGES=(gnuplot-nox fonts-freefont-otf octave-parallel clang libclang-rt-14-dev valgrind)
+# The Windows and ARM builds of scripts/cross_check.sh: cross compilers,
+# wine and qemu-user, and GoogleTest's sources to build for those targets.
+CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  g++-aarch64-linux-gnu qemu-user googletest)
 
 # Configures and builds one build type into build/<name>.
 build_tree() {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Every test: unit tests, examples and Octave tests in a Debug and a Release
 # build (the same seeded runs must give identical doubles in both), then the
-# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and last the Windows and ARM builds with the same fingerprint.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-bash "$ROOT/scripts/install_deps.sh" "${BUILD_PACKAGES[@]}" "${OCTAVE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+bash "$ROOT/scripts/install_deps.sh" "${BUILD_PACKAGES[@]}" "${OCTAVE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
+  "${CROSS_PACKAGES[@]}"
 require_octave
 
 run_ctest() {
@@ -28,3 +30,6 @@ echo "== Sanitizer build"
 build_tree sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVOMEX_SANITIZE=ON -DTARVOMEX_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest sanitize -LE octave
+
+echo "== Windows and ARM builds"
+bash "$ROOT/scripts/cross_check.sh"

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The same bits on other platforms: Release builds for Windows x86-64
+# (mingw-w64, run under wine) and Linux aarch64 (run under qemu-user) into
+# build/cross-windows and build/cross-aarch64. Each runs engine_fingerprint
+# and compares its output with bench/engine_fingerprint.txt, the reference of
+# the native build, and runs the engine, gateway and robustness unit tests;
+# the Windows build also reads the string table back from its DLL.
+#
+# A missing cross compiler or emulator fails the run in CI (CI set) and is
+# skipped with a notice elsewhere. FINGERPRINT_REFERENCE=FILE compares with
+# another file.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+reference="${FINGERPRINT_REFERENCE:-$ROOT/bench/engine_fingerprint.txt}"
+failures=()
+skipped=()
+
+# Names the first of the given programs that is missing, if any.
+first_missing() {
+  local program
+  for program in "$@"; do
+    if ! command -v "$program" >/dev/null 2>&1; then
+      echo "$program"
+      return
+    fi
+  done
+}
+
+# True when the platform's tools are all there; otherwise fails in CI and
+# records a skip elsewhere.
+have_tools() {
+  local platform="$1"; shift
+  local missing
+  missing="$(first_missing "$@")"
+  [ -z "$missing" ] && return 0
+  if [ -n "${CI:-}" ]; then
+    echo "FAILED: $platform: $missing is missing after the install step (packages: ${CROSS_PACKAGES[*]})" >&2
+    exit 1
+  fi
+  echo "SKIPPED: $platform: $missing is missing (install the Debian packages ${CROSS_PACKAGES[*]})" >&2
+  skipped+=("$platform")
+  return 1
+}
+
+cross_build() {
+  local name="$1" toolchain="$2"
+  build_tree "$name" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$toolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_BUILD_OCTAVE=OFF
+}
+
+# Runs the fingerprint program (the command given) and compares its output,
+# Windows line ends stripped, with the reference.
+check_fingerprint() {
+  local platform="$1" name="$2"; shift 2
+  local output="$ROOT/build/$name/engine_fingerprint.out"
+  local status=0
+  "$@" >"$output.raw" 2>"$output.err" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAILED: $platform: engine_fingerprint exited with status $status" \
+      "after $(wc -l <"$output.raw") lines; its errors:" >&2
+    tail -n 20 "$output.err" >&2
+    failures+=("$platform fingerprint")
+    return
+  fi
+  sed 's/\r$//' "$output.raw" >"$output"
+  if cmp -s "$reference" "$output"; then
+    echo "$platform: fingerprint identical to $(basename "$reference") ($(wc -l <"$output") lines)"
+    return
+  fi
+  echo "FAILED: $platform: the fingerprint differs from $reference (full output: $output)." >&2
+  echo "Differing lines (line numbers of the reference, < reference, > $platform; cut at 200 characters):" >&2
+  diff "$reference" "$output" | cut -c1-200 | head -n 40 >&2 || true
+  failures+=("$platform fingerprint")
+}
+
+check_unit_tests() {
+  local platform="$1" name="$2"
+  if ! ctest --test-dir "$ROOT/build/$name" --output-on-failure --no-tests=error \
+      --timeout 300 -j "$JOBS"; then
+    failures+=("$platform tests")
+  fi
+}
+
+if have_tools "Windows x86-64" x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres \
+    wine wineserver; then
+  echo "-- Windows x86-64 (mingw-w64, wine)"
+  cross_build cross-windows mingw-w64-x86_64
+  # A throwaway wine prefix of our own (the server's socket folder goes to
+  # TMPDIR, so that one is ours too), set up completely before it is used.
+  wine_folder="$(mktemp -d "${TMPDIR:-/tmp}/tarvomex-wine.XXXXXX")"
+  mkdir "$wine_folder/prefix" "$wine_folder/tmp"
+  export WINEPREFIX="$wine_folder/prefix" TMPDIR="$wine_folder/tmp" WINEDEBUG=-all
+  wine_log="$ROOT/build/cross-windows/wine.log"
+  trap 'exec 9>&-; wineserver -k 2>/dev/null || true; rm -rf "$wine_folder"' EXIT
+  if ! wine wineboot --init >"$wine_log" 2>&1 || ! wineserver -w; then
+    echo "FAILED: wine cannot set up a prefix; see $wine_log" >&2
+    exit 1
+  fi
+  # One program stays alive for the whole check (cmd.exe reading a pipe that
+  # only this script writes to): wine's own services start once, beside it,
+  # instead of stopping and starting again between the tests, and they hold
+  # its log open rather than ctest's output pipes.
+  mkfifo "$wine_folder/hold"
+  wine cmd.exe <"$wine_folder/hold" >>"$wine_log" 2>&1 &
+  exec 9>"$wine_folder/hold"
+  check_fingerprint "Windows x86-64" cross-windows wine "$ROOT/build/cross-windows/bench/engine_fingerprint.exe"
+  # The unit tests and the string-table check run under wine through ctest;
+  # the check must not drop out of the build unnoticed.
+  if ! ctest --test-dir "$ROOT/build/cross-windows" -N -R '^windows\.string_table$' |
+      grep -q "Total Tests: 1"; then
+    echo "FAILED: the Windows build has no string-table check (tests/windows)" >&2
+    failures+=("Windows x86-64 string table")
+  fi
+  check_unit_tests "Windows x86-64" cross-windows
+fi
+
+if have_tools "Linux aarch64" aarch64-linux-gnu-g++ qemu-aarch64; then
+  echo "-- Linux aarch64 (qemu-user)"
+  cross_build cross-aarch64 aarch64-linux-gnu
+  check_fingerprint "Linux aarch64" cross-aarch64 \
+    qemu-aarch64 -L /usr/aarch64-linux-gnu "$ROOT/build/cross-aarch64/bench/engine_fingerprint"
+  check_unit_tests "Linux aarch64" cross-aarch64
+fi
+
+if [ ${#failures[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failures[@]}" >&2
+  exit 1
+fi
+if [ ${#skipped[@]} -gt 0 ]; then
+  printf 'SKIPPED (tools missing, see above): %s\n' "${skipped[@]}" >&2
+fi
