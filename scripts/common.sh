@@ -12,7 +12,8 @@ require_octave() {
     exit 1
   fi
 }
-TEST_PACKAGES=(gnuplot-nox fonts-freefont-otf octave-parallel clang libclang-rt-14-dev valgrind)
+TEST_PACKAGES=(gnuplot-nox fonts-freefont-otf octave-parallel clang libclang-rt-14-dev valgrind
+               pkg-config libnlopt-dev)
 
 # Configures and builds one build type into build/<name>.
 build_tree() {
