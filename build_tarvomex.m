@@ -1,9 +1,15 @@
-function mex_file = build_tarvomex(output_folder)
+function mex_file = build_tarvomex(output_folder, nlopt)
 % BUILD_TARVOMEX  Build the tarvomex MEX file with the mex command of MATLAB or GNU Octave.
 %
 %   build_tarvomex          builds into the folder build/ of the project root
 %                           (the folder holding this file), creating it if needed.
 %   build_tarvomex(folder)  builds into folder instead.
+%   build_tarvomex(folder, nlopt)  says where NLopt is, for tarvomin's local
+%                           finish with NLopt's methods: a cell array of mex
+%                           flags, e.g. {'-IC:\nlopt\include', '-LC:\nlopt\lib',
+%                           '-lnlopt'}, or false to build without it. By
+%                           default pkg-config finds it, when it is there;
+%                           without NLopt everything else works.
 %   mex_file = build_tarvomex(...) also returns the full name of the MEX file.
 %
 %   Compiles engine/*.cpp and gateway/*.cpp (not gateway/standin/) as C++17
@@ -45,8 +51,18 @@ if ~exist(private_folder, 'dir')
     error('tarvomex:build', 'Cannot create the folder %s: %s', private_folder, message);
   end
 end
+if nargin < 2 || isempty(nlopt)
+  nlopt = nlopt_flags();
+end
+if isequal(nlopt, false)
+  nlopt = {};
+elseif ~iscellstr(nlopt)
+  error('tarvomex:build', 'nlopt must be a cell array of mex flags or false');
+elseif ~isempty(nlopt)
+  nlopt = [{'-DTARVOMEX_HAVE_NLOPT'}, nlopt(:)'];
+end
 tarvomin_file = build_one('tarvomin_mex', private_folder, ...
-  [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], includes);
+  [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], [includes, nlopt]);
 
 % The help files must sit beside the binaries: elsewhere on the path they
 % would shadow them. tarvomin.m is the function itself, with its plot
@@ -60,7 +76,24 @@ for file = files
     error('tarvomex:build', 'Cannot copy %s to %s: %s', file{1}, output_folder, message);
   end
 end
-fprintf('Built %s and %s\n', mex_file, tarvomin_file);
+if isempty(nlopt)
+  fprintf('Built %s and %s (without NLopt)\n', mex_file, tarvomin_file);
+else
+  fprintf('Built %s and %s (with NLopt)\n', mex_file, tarvomin_file);
+end
+end
+
+function flags = nlopt_flags()
+% NLopt's compiler and linker flags from pkg-config, or none.
+flags = {};
+[status, text] = system('pkg-config --cflags --libs nlopt');
+if status == 0
+  flags = strsplit(strtrim(text));
+  flags = flags(~cellfun(@isempty, flags));
+  if isempty(flags)
+    flags = {'-lnlopt'};
+  end
+end
 end
 
 function mex_file = build_one(name, output_folder, sources, includes)

@@ -42,11 +42,18 @@ void reject_nested_call(const char* identifier, const char* message) {
 
 bool run_bridged_search(const SearchSettings& settings, const CostTarget& target,
                         const PointShape& shape, const ResultWriter& write_results) {
-    try {
-        const BridgeSession bridge(target, shape.dimension_count, shape.dimensions);
+    return run_with_bridge(target, shape, [&] {
         const ContextHandle context = create_search(settings);
         const double cost = run_search(context.get());
         write_results(*context, cost);
+    });
+}
+
+bool run_with_bridge(const CostTarget& target, const PointShape& shape,
+                     const std::function<void()>& body) {
+    try {
+        const BridgeSession bridge(target, shape.dimension_count, shape.dimensions);
+        body();
         return true;
     } catch (const ObjectiveFailure& failure) {
         std::snprintf(pending_error.identifier, sizeof pending_error.identifier, "%s",

@@ -42,6 +42,12 @@ void reject_nested_call(const char* identifier, const char* message);
 bool run_bridged_search(const SearchSettings& settings, const CostTarget& target,
                         const PointShape& shape, const ResultWriter& write_results);
 
+// Runs `body` with the bridge set up for `target`, points of `shape`: the
+// frame of run_bridged_search, for other users of the bridge. Returns false
+// when the cost function failed; raise_pending_error then reports it.
+bool run_with_bridge(const CostTarget& target, const PointShape& shape,
+                     const std::function<void()>& body);
+
 [[noreturn]] void raise_pending_error();
 
 #endif

@@ -88,6 +88,32 @@ ObjectiveFailure bad_result_failure(const mxArray* result, const CostTarget& tar
                                       wanted};
 }
 
+// The cost of the point in the bridge's point array.
+double evaluate_input() {
+    const CostTarget& target = bridge_state.target;
+    mxArray* result = nullptr;
+    if (target.handle != nullptr) {
+        mxArray* arguments[2] = {const_cast<mxArray*>(target.handle), bridge_state.input};
+        call_host_function(1, &result, 2, arguments, "feval", target.failed_id);
+    } else {
+        call_host_function(1, &result, 1, &bridge_state.input, target.label, target.failed_id);
+    }
+    bridge_state.evaluation_count += 1;
+    if (result == nullptr) {
+        throw ObjectiveFailure{target.no_result_id, std::string(target.label) + " returned no value"};
+    }
+    if (!is_usable_result(result, target)) {
+        ObjectiveFailure failure = bad_result_failure(result, target);
+        mxDestroyArray(result);
+        throw failure;
+    }
+    // Each result is destroyed once read, so that a call's memory does not
+    // grow with its number of evaluations.
+    const double cost = mxGetScalar(result);
+    mxDestroyArray(result);
+    return cost;
+}
+
 }  // namespace
 
 void call_host_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
@@ -113,28 +139,12 @@ BridgeSession::~BridgeSession() {
 }
 
 double cost_bridge(SearchContext* context, const double* point) {
-    const CostTarget& target = bridge_state.target;
     copy_vector(context->dimension, point, mxGetPr(bridge_state.input));
+    return evaluate_input();
+}
 
-    mxArray* result = nullptr;
-    if (target.handle != nullptr) {
-        mxArray* arguments[2] = {const_cast<mxArray*>(target.handle), bridge_state.input};
-        call_host_function(1, &result, 2, arguments, "feval", target.failed_id);
-    } else {
-        call_host_function(1, &result, 1, &bridge_state.input, target.label, target.failed_id);
-    }
-    bridge_state.evaluation_count += 1;
-    if (result == nullptr) {
-        throw ObjectiveFailure{target.no_result_id, std::string(target.label) + " returned no value"};
-    }
-    if (!is_usable_result(result, target)) {
-        ObjectiveFailure failure = bad_result_failure(result, target);
-        mxDestroyArray(result);
-        throw failure;
-    }
-    // Each result is destroyed once read, so that a call's memory does not
-    // grow with its number of evaluations.
-    const double cost = mxGetScalar(result);
-    mxDestroyArray(result);
-    return cost;
+double bridge_cost(const double* point) {
+    const mwSize count = mxGetNumberOfElements(bridge_state.input);
+    copy_vector(static_cast<int>(count), point, mxGetPr(bridge_state.input));
+    return evaluate_input();
 }

@@ -51,6 +51,11 @@ public:
 
 double cost_bridge(SearchContext* context, const double* point);
 
+// The cost of a point of as many values as the point array holds, for a
+// caller that is not the engine (tarvomin's local finish): the same call,
+// the same count and the same checks of the result as cost_bridge.
+double bridge_cost(const double* point);
+
 // Calls a host function as the bridge does: a failure (an error inside it,
 // trapped where the host traps) reaches the caller as the host's error or as
 // an ObjectiveFailure, and the engine's generator is left as it was, so that

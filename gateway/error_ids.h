@@ -29,6 +29,12 @@ constexpr const char* OBJECTIVE_FAILED = "tarvomin:objectiveFailed";
 constexpr const char* OBJECTIVE_NO_RESULT = "tarvomin:objectiveNoResult";
 constexpr const char* BAD_OBJECTIVE_RESULT = "tarvomin:badObjectiveResult";
 constexpr const char* OUTPUT_FCN_FAILED = "tarvomin:outputFcnFailed";
+// A local finish of NLopt asked of a build without NLopt.
+constexpr const char* HYBRID_UNAVAILABLE = "tarvomin:hybridUnavailable";
+constexpr const char* NLOPT_MISSING =
+    "this build of tarvomin has no NLopt, which the local methods bobyqa, sbplx and cobyla "
+    "need: install NLopt (Debian and Ubuntu: libnlopt-dev) and build tarvomin again; see "
+    "docs/building.md";
 }  // namespace tarvomin_error_id
 
 #endif

@@ -81,15 +81,37 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    and output and plot functions see each start as one
 %                    iteration once all have ended; MaxTime counts for the
 %                    whole call in both cases. Default false.
-%     HybridFcn      [] (default), @fminsearch, 'fminsearch', or
-%                    {@fminsearch, optimset(...)}: a local search from the
-%                    best point of the global search, on a problem scaled
-%                    to each variable's range, with every point projected
-%                    onto the box. It counts inside MaxFunctionEvaluations:
-%                    the global search gets 70% of the budget and the local
-%                    one the rest, restarting from its best point while that
-%                    improves. x and fval come from it only when it lowered
-%                    the cost.
+%     HybridFcn      A local finish from the best point of the global
+%                    search (of the best start), counted inside
+%                    MaxFunctionEvaluations; x and fval come from it only
+%                    when it lowered the cost. [] (default) for none, or:
+%                    @fminsearch, 'fminsearch', {@fminsearch, optimset(...)}
+%                      fminsearch on a problem scaled to each variable's
+%                      range, every point projected onto the box; the
+%                      global search gets 70% of the budget, the local one
+%                      the rest, restarting from its best point while that
+%                      improves.
+%                    'bobyqa', 'sbplx', or {'bobyqa', struct('MaxFunEvals', n)}
+%                      NLopt's bounded local method BOBYQA (quadratic
+%                      models) or Sbplx (simplex searches on subspaces),
+%                      run inside the MEX within the box itself, from first
+%                      steps of a fifth (bobyqa) or a tenth (sbplx) of
+%                      each variable's range, again from its best point
+%                      with steps ten times smaller while that improves;
+%                      it stops at ObjectiveLimit (exit flag 1 then), at
+%                      Resolution or when its budget is spent. bobyqa gets
+%                      50% of the budget, sbplx 30%. While 200 or more
+%                      evaluations are left, phases follow: a global
+%                      search with the next seed on the rest of what is
+%                      left after the finish's share, then the finish from
+%                      its best point; the lowest cost of all counts.
+%                      MaxFunEvals caps the
+%                      evaluations after the first global search. bobyqa
+%                      suits smooth costs and many-minima costs with a
+%                      global trend; sbplx separable ones with many
+%                      minima. They need a build with NLopt
+%                      (tarvomin:hybridUnavailable otherwise; see
+%                      docs/building.md).
 %     PlotFcn        A function handle or a cell array of them, called like
 %                    an output function, drawing in the current figure;
 %                    tarvominplotbestf plots the best cost against the
@@ -108,12 +130,18 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %               used), resolution (N values, as used), starts (one row
 %               per start: seed, fval, funcCount, exitflag; funcCount above
 %               is their total plus the local search's) and, with
-%               HybridFcn, hybrid (method, funcCount, fval, improved,
-%               message).
+%               HybridFcn, hybrid: method, funcCount (the evaluations
+%               after the first global search: the finish's, and those of
+%               the later phases), fval (its best cost), improved (true when
+%               it lowered the global search's cost) and message (for
+%               NLopt's methods why it stopped, e.g. "NLopt's bobyqa
+%               stopped after 412 evaluations: the evaluation budget was
+%               reached.", then whether it lowered the cost).
 %
 %   Errors have identifiers tarvomin:<reason> (tarvomin:badFun,
 %   tarvomin:badBounds, tarvomin:unknownOption, tarvomin:badBudget,
-%   tarvomin:badObjectiveResult, ...) and name the input or option at
+%   tarvomin:badObjectiveResult, tarvomin:hybridUnavailable for an NLopt
+%   method in a build without NLopt, ...) and name the input or option at
 %   fault. An error inside fun or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
 %
@@ -146,6 +174,11 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     %   tarvomex(lb(:), ub(:), res(:), R, S, seed, t) with objective1 = f
 %     x = tarvomin(@f, lb, ub, 'RefinementCycles', R, 'SubdomainCycles', S, ...
 %         'Resolution', res, 'Seed', seed, 'ObjectiveLimit', t);
+%
+%     % A local finish with NLopt's BOBYQA (a build with NLopt):
+%     [x, fval, exitflag, output] = tarvomin(@(x) sum((x - 0.3) .^ 2) + 1, ...
+%         -5 * ones(1, 8), 5 * ones(1, 8), 'MaxFunEvals', 4000, 'HybridFcn', 'bobyqa');
+%     output.hybrid.message
 %
 %     % Four starts side by side, then a local finish, with a plot:
 %     [x, fval, exitflag, output] = tarvomin(@(x) sum(x .^ 2) - cos(9 * x(1)), ...
@@ -196,7 +229,8 @@ output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([ru
 
 if ~isempty(settings.hybrid)
   cap = settings.budget - runs(best).funccount;
-  [x, fval, output.hybrid] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, clock);
+  [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
+    clock);
   funccount = funccount + output.hybrid.funcCount;
   output.funcCount = funccount;
   message = [output.message ' ' output.hybrid.message];
@@ -370,17 +404,12 @@ for k = 1:numel(runs)
 end
 end
 
-function [x, fval, report] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, clock)
+function [x, fval, report, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, ...
+                                                     exitflag, clock)
 % A local search from the global search's best point, inside the budget's
-% remaining evaluations. The search works on a scaled problem: Octave's and
-% MATLAB's fminsearch make their first simplex 5% of each start coordinate,
-% so with the start point at 1 in every scaled variable the first steps are
-% a small fraction of each variable's range, however large the point's
-% coordinates. Every point it asks for is projected onto the box before fun
-% sees it. It restarts from its best point while that improves and budget
-% remains.
-report = struct('method', 'fminsearch', 'funcCount', 0, 'fval', fval, 'improved', false, ...
-                'message', '');
+% remaining evaluations: fminsearch here, NLopt's methods inside the MEX.
+report = struct('method', settings.hybrid.method, 'funcCount', 0, 'fval', fval, ...
+                'improved', false, 'message', '');
 if exitflag == 1 || exitflag == -1
   report.message = 'Not run: the global search had stopped.';
   return;
@@ -394,16 +423,33 @@ if ~any(free) || ~(cap >= 2) || ~isfinite(fval)
   report.message = 'Not run: nothing left to improve or no budget left.';
   return;
 end
-range = ub(:) - lb(:);
-scale = HYBRID_FIRST_STEP() * range(free) / 0.05;
-local_options = optimset('Display', 'off', 'MaxIter', Inf, 'TolFun', 0, ...
-  'TolX', min(settings.resolution(free) ./ scale));
-local_options = optimset(local_options, settings.hybrid.options);
 if isinf(cap)
   cap = 200 * nnz(free);
 end
 % A MaxFunEvals of the caller's own for the local search is honoured too.
 cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
+if strcmp(settings.hybrid.method, 'fminsearch')
+  [x, fval, report] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, report);
+else
+  [x, fval, report, reached] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, clock, report);
+  if reached
+    exitflag = 1;
+  end
+end
+end
+
+function [x, fval, report] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, report)
+% The search works on a scaled problem: Octave's and MATLAB's fminsearch
+% make their first simplex 5% of each start coordinate, so with the start
+% point at 1 in every scaled variable the first steps are a small fraction
+% of each variable's range, however large the point's coordinates. Every
+% point it asks for is projected onto the box before fun sees it. It
+% restarts from its best point while that improves and budget remains.
+range = ub(:) - lb(:);
+scale = HYBRID_FIRST_STEP() * range(free) / 0.05;
+local_options = optimset('Display', 'off', 'MaxIter', Inf, 'TolFun', 0, ...
+  'TolX', min(settings.resolution(free) ./ scale));
+local_options = optimset(local_options, settings.hybrid.options);
 local_cost('start', cap, x, fval);
 cleanup = onCleanup(@() local_cost('stop'));
 improved = true;
@@ -434,6 +480,127 @@ if report.improved
 else
   report.message = [report.message ' and did not lower its cost.'];
 end
+end
+
+function [x, fval, report, reached] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, clock, ...
+                                                        report)
+% NLopt's method from the global search's best point (nlopt_runs); then,
+% while enough of the budget is left, global and local phases in turn: a
+% global search with the next seed on its share of what is left, and the
+% same finish from its best point. The lowest cost of all counts. (A finish
+% mostly ends well inside its share; measured in bench/hybrid/, the phases
+% solve more than the first finish alone.)
+start_cost = fval;
+[x, fval, count, runs, reached, message] = nlopt_runs(fun, lb, ub, x, fval, settings, cap, clock);
+phases = 1;
+seed = settings.seed + settings.starts;
+while nlopt_setting(settings.hybrid.method, 5) && isfinite(settings.budget) && ~reached && ...
+    cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
+  remaining = settings.max_time - toc(clock);
+  if ~(remaining > 0)
+    break;
+  end
+  left = cap - count;
+  run = run_one(fun, lb, ub, phase_settings(settings, left), seed, remaining, [], false, false);
+  count = count + run.funccount;
+  phases = phases + 1;
+  seed = seed + 1;
+  z = run.x;
+  f = run.fval;
+  if run.reason == 0 && isfinite(f)
+    [z, f, made, more_runs, reached, more] = nlopt_runs(fun, lb, ub, z, f, settings, ...
+      left - run.funccount, clock);
+    count = count + made;
+    runs = runs + more_runs;
+    if more_runs > 0
+      message = more;
+    end
+  end
+  if f < fval
+    x = z;
+    fval = f;
+  end
+  reached = reached || run.reason == 1 || fval <= settings.objective_limit;
+  if run.reason == 3
+    break;
+  end
+end
+report.funcCount = count;
+report.fval = fval;
+report.improved = fval < start_cost;
+% The last run's own sentence, then what all of them did.
+verdict = {'did not lower', 'lowered'};
+if phases > 1
+  report.message = sprintf(['%s Its %d runs in %d phases of global search and finish made %d ' ...
+    'evaluations in all and %s the cost of the global search.'], message, runs, phases, count, ...
+    verdict{report.improved + 1});
+elseif runs > 1
+  report.message = sprintf('%s Its %d runs made %d evaluations in all and %s the cost of the global search.', ...
+    message, runs, count, verdict{report.improved + 1});
+else
+  report.message = sprintf('%s It %s the cost of the global search.', message, ...
+    verdict{report.improved + 1});
+end
+end
+
+function [x, fval, count, runs, reached, message] = nlopt_runs(fun, lb, ub, x, fval, settings, cap, ...
+                                                              clock)
+% NLopt's method inside the MEX, in the box itself (no projection), from x
+% with first steps of a fraction of each variable's range; run again from
+% its best point with smaller steps while that lowers the cost and budget
+% remains (NLOPT_SETTINGS).
+step = nlopt_setting(settings.hybrid.method, 3) * (ub - lb);
+tolerance = reshape(settings.resolution, size(lb));
+count = 0;
+runs = 0;
+reached = false;
+improved = true;
+message = '';
+while improved && cap - count >= 1 && ~reached
+  remaining = settings.max_time - toc(clock);
+  if ~(remaining > 0)
+    break;
+  end
+  try
+    [f, z, made, code, message] = tarvomin_mex('local', fun, lb, ub, x, fval, ...
+      settings.hybrid.method, step, cap - count, tolerance, settings.objective_limit, remaining);
+  catch failure
+    raise_as_tarvomin(failure);
+  end
+  count = count + made;
+  runs = runs + 1;
+  improved = f < fval;
+  if improved
+    x = z;
+    fval = f;
+  end
+  % NLopt's codes: 2 the objective limit, 6 the time limit.
+  reached = code == 2 || fval <= settings.objective_limit;
+  if code == 6
+    break;
+  end
+  step = step * nlopt_setting(settings.hybrid.method, 4);
+end
+end
+
+function phase = phase_settings(settings, budget)
+% A global search of a later phase: its share of what is left of the
+% budget, in whole subdomain cycles as in choose_settings.
+phase = settings;
+global_budget = max(2, budget - round(settings.hybrid.share * budget));
+[phase.refinement_cycles, phase.subdomain_cycles] = cycles_of(global_budget, ...
+  settings.refinement_cycles);
+end
+
+function [refinement_cycles, cycles] = cycles_of(budget, refinement_cycles)
+% Whole subdomain cycles of two evaluations per refinement cycle; a budget
+% below one cycle shortens the cycle.
+cycles = floor(budget / (2 * refinement_cycles));
+if cycles == 0
+  refinement_cycles = floor(budget / 2);
+  cycles = 1;
+end
+cycles = min(cycles, double(intmax('int32')));
 end
 
 function varargout = local_cost(z, fun, base, scale, free, lb, ub)
@@ -677,17 +844,10 @@ global_budget = settings.budget;
 if ~isempty(settings.hybrid)
   % The local finish counts inside the budget: it gets its share, and the
   % global search the rest.
-  global_budget = max(2, settings.budget - round(HYBRID_LOCAL_SHARE * settings.budget));
+  global_budget = max(2, settings.budget - round(settings.hybrid.share * settings.budget));
 end
 if has_budget
-  % Whole subdomain cycles of two evaluations per refinement cycle; a
-  % budget below one cycle shortens the cycle.
-  cycles = floor(global_budget / (2 * settings.refinement_cycles));
-  if cycles == 0
-    settings.refinement_cycles = floor(global_budget / 2);
-    cycles = 1;
-  end
-  cycles = min(cycles, double(intmax('int32')));
+  [settings.refinement_cycles, cycles] = cycles_of(global_budget, settings.refinement_cycles);
   if ~isfield(options, 'SubdomainCycles') || cycles <= settings.subdomain_cycles
     settings.subdomain_cycles = cycles;
     settings.budget_limits = true;
@@ -805,7 +965,8 @@ fail(identifier, 'option %s must be a function handle or a cell array of them, n
 end
 
 function hybrid = hybrid_option(options)
-% [] for none, or the local method's name and its optimset options.
+% [] for none, or the local method's name, its options and its share of
+% the budget.
 hybrid = [];
 if ~isfield(options, 'HybridFcn')
   return;
@@ -822,11 +983,49 @@ end
 if isa(method, 'function_handle') && isscalar(method)
   method = func2str(method);
 end
-if ~ischar(method) || ~strcmp(method, 'fminsearch') || ~(isstruct(method_options) && isscalar(method_options))
-  fail('tarvomin:badHybridFcn', ['option HybridFcn must be [], @fminsearch, ''fminsearch'' or ' ...
-    '{@fminsearch, optimset(...)}, not %s'], describe(value));
+nlopt_methods = NLOPT_METHODS();
+if ~ischar(method) || ~any(strcmp(method, [{'fminsearch'}, nlopt_methods])) || ...
+    ~(isstruct(method_options) && isscalar(method_options))
+  fail('tarvomin:badHybridFcn', ['option HybridFcn must be [], @fminsearch, ''fminsearch'', ' ...
+    '%s, or one of them with options in a cell, {@fminsearch, optimset(...)} or ' ...
+    '{''bobyqa'', struct(''MaxFunEvals'', n)}, not %s'], ...
+    strjoin(strcat('''', nlopt_methods, ''''), ', '), describe(value));
 end
-hybrid = struct('method', method, 'options', method_options);
+share = HYBRID_LOCAL_SHARE();
+if ~strcmp(method, 'fminsearch')
+  method_options = nlopt_options(method_options);
+  if ~tarvomin_mex('local')
+    fail('tarvomin:hybridUnavailable', ['HybridFcn ''%s'' needs NLopt, which this build of ' ...
+      'tarvomin was made without: install NLopt (Debian and Ubuntu: libnlopt-dev; Fedora: ' ...
+      'NLopt-devel; Homebrew: nlopt) and build tarvomin again; see docs/building.md. ' ...
+      'HybridFcn @fminsearch needs nothing more.'], method);
+  end
+  share = nlopt_setting(method, 2);
+end
+hybrid = struct('method', method, 'options', method_options, 'share', share);
+end
+
+function options = nlopt_options(given)
+% The options of an NLopt finish: only MaxFunEvals (or
+% MaxFunctionEvaluations), a cap on its evaluations; fields holding [] are
+% not set, as in optimset's structs.
+options = struct();
+names = fieldnames(given);
+for i = 1:numel(names)
+  value = given.(names{i});
+  if isempty(value)
+    continue;
+  end
+  if ~any(strcmpi(names{i}, {'MaxFunEvals', 'MaxFunctionEvaluations'}))
+    fail('tarvomin:badHybridFcn', ['the options of an NLopt finish in HybridFcn take only ' ...
+      'MaxFunEvals, not %s'], names{i});
+  end
+  if ~is_real_scalar(value) || value ~= fix(value) || ~(value >= 1)
+    fail('tarvomin:badHybridFcn', ['option MaxFunEvals of the NLopt finish in HybridFcn must ' ...
+      'be a whole number of at least 1, not %s'], describe(value));
+  end
+  options.MaxFunEvals = double(value);
+end
 end
 
 function flag = exit_flag_of(reason)
@@ -850,6 +1049,35 @@ end
 function step = HYBRID_FIRST_STEP()
 % The local search's first steps, as a fraction of each variable's range.
 step = 1e-3;
+end
+
+function methods = NLOPT_METHODS()
+% NLopt's bounded local methods that HybridFcn offers.
+table = NLOPT_SETTINGS();
+methods = table(:, 1)';
+end
+
+function table = NLOPT_SETTINGS()
+% Per method of NLopt: the share of the budget its finish gets, its first
+% steps as a fraction of each variable's range, the factor by which the
+% steps of each new run from its best point shrink, and whether global and
+% local phases follow in turn on what is left of the budget (measured in
+% bench/hybrid/nlopt_results.md).
+table = {
+  'bobyqa', 0.5, 0.2, 0.1, true
+  'sbplx', 0.3, 0.1, 0.1, true
+};
+end
+
+function least = NLOPT_PHASE_LEAST()
+% The budget left below which no further phase of global search and finish
+% starts: two subdomain cycles of the default length.
+least = 200;
+end
+
+function value = nlopt_setting(method, column)
+table = NLOPT_SETTINGS();
+value = table{strcmp(table(:, 1), method), column};
 end
 
 function yes = is_real_scalar(value)

@@ -6,12 +6,16 @@
 //   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub,
 //       resolution, refinement_cycles, subdomain_cycles, seed, target,
 //       max_time, progress, progress_each_cycle, display_lines)
+//
+// With the first input 'local' it runs the local finish of NLopt instead;
+// see tarvomin_local.h.
 #include "bridged_search.h"
 #include "cost_bridge.h"
 #include "error_ids.h"
 #include "host_api.h"
 #include "search.h"
 #include "tarvomin_inputs.h"
+#include "tarvomin_local.h"
 #include "tarvomin_progress.h"
 
 namespace {
@@ -49,6 +53,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     reject_nested_call(tarvomin_error_id::NESTED_CALL,
                        "cannot start a search from inside the cost function or an output "
                        "function of another search: one search runs at a time");
+    if (is_local_call(nrhs, prhs)) {
+        run_local_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
     TarvominInputs inputs;
     read_tarvomin_inputs(nlhs, nrhs, prhs, &inputs);
     ProgressState progress = progress_start(inputs);

@@ -43,10 +43,12 @@ have_tools() {
   return 1
 }
 
+# Without NLopt: Debian has it for the building machine only, and the cross
+# builds check the engine's bits and the gateway, which do not depend on it.
 cross_build() {
   local name="$1" toolchain="$2"
   build_tree "$name" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_BUILD_OCTAVE=OFF
+    -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_BUILD_OCTAVE=OFF -DTARVOMEX_WITH_NLOPT=OFF
 }
 
 # Runs the fingerprint program (the command given) and compares its output,

@@ -29,6 +29,9 @@ switch kind
     w = 1 + (x - 1) / 4;
     f = sin(pi * w(1)) ^ 2 + sum((w(1:end-1) - 1) .^ 2 .* (1 + 10 * sin(pi * w(1:end-1) + 1) .^ 2)) ...
       + (w(end) - 1) ^ 2 * (1 + sin(2 * pi * w(end)) ^ 2);
+  case 9  % Styblinski-Tang, each term less its own minimum (at -2.903534), so the optimum is 0
+    g = @(t) 0.5 * (t .^ 4 - 16 * t .^ 2 + 5 * t);
+    f = sum(g(x) - g(-2.903534027771178));
   otherwise
     f = landscape_cost(x(1), x(2));
 end

@@ -1,7 +1,8 @@
 function p = hybrid_check_problem(kind, dimension, budget)
 % Problems outside the tuning set, for checking the chosen constants:
 % 6 Schwefel on [-500, 500], 7 Levy on [-10, 10], 8 the landscape example's
-% surface on [-5, 5]^2 (dimension ignored). Resets the counting cost.
+% surface on [-5, 5]^2 (dimension ignored), 9 Styblinski-Tang on [-5, 5].
+% Resets the counting cost.
 switch kind
   case 6
     name = 'Schwefel';
@@ -10,6 +11,10 @@ switch kind
   case 7
     name = 'Levy';
     h = 10;
+    optimum = 0;
+  case 9
+    name = 'Styblinski-Tang';
+    h = 5;
     optimum = 0;
   otherwise
     name = 'landscape';

@@ -32,6 +32,9 @@ mxArray* mxCreateNumericArray(mwSize dimension_count, const mwSize* dimensions, 
 mxArray* mxCreateDoubleScalar(double value);
 mxArray* mxCreateLogicalScalar(bool value);
 mxArray* mxCreateString(const char* text);
+// The text of a char array into buffer (at most length - 1 chars and a
+// terminating zero); 1 when the array is no char array or the text is cut.
+int mxGetString(const mxArray* array, char* buffer, mwSize length);
 void mxDestroyArray(mxArray* array);
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name);

@@ -1,5 +1,6 @@
 #include "standin_host.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +159,16 @@ mxArray* mxCreateLogicalScalar(bool value) {
 }
 
 mxArray* mxCreateString(const char* text) { return standin::create_string(text); }
+
+int mxGetString(const mxArray* array, char* buffer, mwSize length) {
+    if (length == 0) return 1;
+    buffer[0] = 0;
+    if (array->class_name != "char") return 1;
+    const std::size_t count = std::min<std::size_t>(array->text.size(), length - 1);
+    std::memcpy(buffer, array->text.data(), count);
+    buffer[count] = 0;
+    return count < array->text.size() ? 1 : 0;
+}
 
 void mxDestroyArray(mxArray* array) {
     if (array == nullptr) return;

@@ -222,6 +222,59 @@ TARVOMIN_SEEDS = {
     "rejected-display-cell": tarvomin_call(replaced(tarvomin_box(), 11, array(CELL, SCALAR, 0))),
 }
 
+# The local form (first byte 200: twelve inputs; 211 + k: k inputs), its
+# method byte % 5 picking bobyqa, sbplx, cobyla, newuoa or a fuzzed input.
+BOBYQA, SBPLX, COBYLA, NEWUOA = 0, 1, 2, 3
+
+
+def local_call(inputs, nlhs=5, fun=(), fun_late=(0, "BOWL", 0), count=200):
+    data = [count, nlhs]
+    for item in inputs:
+        data += item
+    return bytes(data + script(FUN_OPS, fun, fun_late))
+
+
+def local_inputs(method=BOBYQA, start=(ZERO, small(0.5), ZERO), upper=(ONE, small(1.5), ONE),
+                 evaluations=small(12), target=MINUS_INF, max_time=INF, step=small(0.25)):
+    return [array(HANDLE, SCALAR), array(DOUBLE, ROW3, MINUS_ONE, MINUS_ONE, small(-0.5)),
+            array(DOUBLE, ROW3, *upper), array(DOUBLE, ROW3, *start), scalar(small(3)),
+            [method], array(DOUBLE, ROW3, step, step, step), scalar(evaluations),
+            array(DOUBLE, COLUMN3, TINY, TINY, TINY), scalar(target), scalar(max_time)]
+
+
+def local_replaced(inputs, slot, item):
+    # slot: the input's number (1-based) in the local form.
+    inputs = list(inputs)
+    inputs[slot - 2] = item
+    return inputs
+
+
+TARVOMIN_SEEDS.update({
+    "local-query": local_call([], nlhs=1, count=212),
+    "local-bobyqa": local_call(local_inputs()),
+    "local-sbplx": local_call(local_inputs(method=SBPLX)),
+    "local-cobyla": local_call(local_inputs(method=COBYLA)),
+    "local-one-free": local_call(local_inputs(start=(ONE, small(0.5), small(-0.5)),
+                                              upper=(ONE, small(1.5), small(-0.5)))),
+    "local-odd-costs": local_call(local_inputs(), fun=[
+        ("NAN_COST", 0), ("BOWL", 0), ("PLUS_INF", 0), ("MINUS_INF", 0), ("OTHER_CLASS", 1),
+        ("RESEED", 2), ("INNER_SEARCH", 1), ("FLAT", 0)]),
+    "local-target": local_call(local_inputs(target=TEN)),
+    "local-time-limit": local_call(local_inputs(max_time=TINY, evaluations=small(14))),
+    "local-error": local_call(local_inputs(), fun_late=(2, "ERROR", 0)),
+    "local-interrupt": local_call(local_inputs(method=SBPLX), fun_late=(1, "INTERRUPT", 0)),
+    "local-bad-result": local_call(local_inputs(method=COBYLA), fun=[("BOWL", 0), ("COMPLEX", 0)]),
+    "local-no-result": local_call(local_inputs(), fun_late=(1, "NO_RESULT", 0)),
+    "local-nested": local_call(local_inputs(), fun=[("BOWL", 0), ("NESTED_UNCAUGHT", 2)]),
+    "local-missing-fun": local_call(local_replaced(local_inputs(), 2, array(MISSING_HANDLE, SCALAR))),
+    "rejected-local-method": local_call(local_inputs(method=NEWUOA)),
+    "rejected-local-start-outside": local_call(local_inputs(start=(TEN, ZERO, ZERO))),
+    "rejected-local-zero-step": local_call(local_inputs(step=ZERO)),
+    "rejected-local-zero-evaluations": local_call(local_inputs(evaluations=ZERO)),
+    "rejected-local-five-inputs": local_call(local_inputs()[:4], count=216),
+    "rejected-local-six-results": local_call(local_inputs(), nlhs=6),
+})
+
 here = os.path.dirname(os.path.abspath(__file__))
 for folder_name, seeds in (("corpus", SEEDS), ("tarvomin_corpus", TARVOMIN_SEEDS)):
     folder = os.path.join(here, folder_name)

@@ -42,6 +42,20 @@ if [ -z "$compiler" ]; then
   exit 77
 fi
 
+# tarvomin's local form has NLopt, as the builds have, when it is found; in
+# CI it must be (install the Debian package libnlopt-dev).
+nlopt_flags=()
+if [ "$target" = tarvomin ]; then
+  if pkg-config --exists nlopt 2>/dev/null; then
+    read -r -a nlopt_flags <<<"-DTARVOMEX_HAVE_NLOPT $(pkg-config --cflags --libs nlopt)"
+  elif [ -n "${CI:-}" ]; then
+    echo "NLopt not found by pkg-config: install the Debian package libnlopt-dev" >&2
+    exit 1
+  else
+    echo "NLopt not found by pkg-config: the local form is fuzzed without it" >&2
+  fi
+fi
+
 mkdir -p "$build/corpus" "$build/artifacts"
 gateway_sources=()
 for source in "$root"/gateway/*.cpp; do
@@ -55,7 +69,7 @@ if ! "$compiler" -std=c++17 -g -O1 -ffp-contract=off -fno-fast-math \
     ${FUZZ_CXXFLAGS:-} \
     -I"$root/engine" -I"$root/gateway" -I"$root/gateway/standin" \
     "$root"/engine/*.cpp "${gateway_sources[@]}" "$root/gateway/standin/standin_host.cpp" \
-    "$here/${target}_fuzz.cpp" -o "$build/${target}_fuzz"; then
+    "$here/${target}_fuzz.cpp" ${nlopt_flags[@]+"${nlopt_flags[@]}"} -o "$build/${target}_fuzz"; then
   echo "building the fuzzer failed; its sanitizer runtime comes with the Debian package libclang-rt-14-dev" >&2
   exit 1
 fi

@@ -7,8 +7,14 @@
 // run alone asks about, and the progress function and the results must show
 // the engine's best so far at the end of each cycle.
 //
+// The local form ('local' first, the NLopt finish) is fuzzed too: its own
+// checks are those of any call (the right error or results, nothing left
+// alive), and a finished run must give the lowest finite cost fun gave below
+// the start's, inside the box and the budget, fixed variables held.
+//
 // Input format, read byte by byte from the front (missing bytes read as 0):
-//   nrhs (12 unless the byte is 224 or more, then byte % 14), nlhs % 7,
+//   nrhs (12 unless the byte is 224 or more, then byte % 14; 200 to 223 is
+//     the local form: 12 inputs below 212, otherwise byte - 211), nlhs % 7,
 //   per input: kind, shape, then one value code per element (see
 //     fuzz_support.h); kind % 19 is one of the sixteen basic classes, the
 //     slot's own function handle (16: fun in input 1, the progress function
@@ -20,6 +26,9 @@
 //   then its late step: call number (byte, 0 = none), operation, parameter.
 // Call i (from 0) of either function follows its script entry i % length (an
 // empty script is the bowl, or "go on"), except at its late step's call.
+// The local form reads its inputs 2 to nrhs as above, except input 7, the
+// method: byte % 5 picks bobyqa, sbplx, cobyla, newuoa or (4) an input read
+// as above; then fun's script, and no progress script.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -756,11 +765,210 @@ void check_results(mxArray* plhs[], const Reference& ref) {
     count("results, reason " + exact(reason));
 }
 
+// ---------------------------------------------------------------------------
+// The local form: 'local', then fun, lb, ub, x0, f0, the method, the steps,
+// the evaluations, the tolerances, the objective limit and the time limit
+// (tarvomin_local.h). Its method input is one of the names or a fuzzed
+// array; every other input is read as above.
+
+constexpr int LOCAL_INPUT_COUNT = 12;
+constexpr int LOCAL_OUTPUT_COUNT = 5;
+const char* const LOCAL_METHODS[] = {"bobyqa", "sbplx", "cobyla", "newuoa"};
+
+struct LocalPlan {
+    int nrhs = 0;
+    int method = 0;  // into LOCAL_METHODS, or 4: the fuzzed array in plans[6]
+};
+
+bool whole_count(const InputPlan& plan) {
+    return plan.real_numeric_scalar() && is_whole_in(plan.values[0], 1, 2147483647.0);
+}
+
+// The MEX's rules for the local form, in its order: the input it must name
+// (1-based), 0 when the inputs are valid, -1 and -2 for the counts.
+int local_rejection(int nlhs, const LocalPlan& local, const std::vector<InputPlan>& in) {
+    if (local.nrhs == 1) return nlhs > 1 ? -2 : 0;
+    if (nlhs > LOCAL_OUTPUT_COUNT) return -2;
+    if (local.nrhs != LOCAL_INPUT_COUNT) return -1;
+    if (in[1].class_name != "function_handle" || in[1].elements() != 1) return 2;
+    const std::size_t n = in[2].elements();
+    if (n == 0) return 3;
+    for (int slot = 2; slot <= 4; ++slot) {
+        if (!in[slot].real_double() || in[slot].elements() != n) return slot + 1;
+    }
+    if (!in[5].real_numeric_scalar() || !std::isfinite(in[5].values[0])) return 6;
+    if (local.method > 2) return 7;
+    if (!in[7].real_double() || in[7].elements() != n) return 8;
+    if (!whole_count(in[8])) return 9;
+    if (!in[9].real_double() || in[9].elements() != n) return 10;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double lo = in[2].values[i], hi = in[3].values[i];
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi) ||
+            !(hi - lo <= AXIS_MAX_RANGE)) {
+            return 4;
+        }
+        if (!(in[4].values[i] >= lo && in[4].values[i] <= hi)) return 5;
+        const double step = in[7].values[i];
+        if (!(std::isfinite(step) && (hi > lo ? step > 0 : step >= 0))) return 8;
+        if (!(std::isfinite(in[9].values[i]) && in[9].values[i] >= 0)) return 10;
+    }
+    if (!in[10].real_numeric_scalar() || std::isnan(in[10].values[0])) return 11;
+    if (!in[11].real_numeric_scalar() || !(in[11].values[0] > 0)) return 12;
+    return 0;
+}
+
+// What a finished local run must give: the lowest finite cost below f0 and
+// its point, in the order fun gave them, or f0 and x0.
+void check_local_results(mxArray* plhs[], const std::vector<InputPlan>& in, int method) {
+    const int filled = active->nlhs > 1 ? active->nlhs : 1;
+    for (int i = 0; i < LOCAL_OUTPUT_COUNT; ++i) {
+        require((plhs[i] != nullptr) == (i < filled),
+                "local result slot " + std::to_string(i) + " filled against the result count");
+    }
+    const std::vector<double>& start = in[4].values;
+    const std::size_t evaluations = active->points.size();
+    require(static_cast<double>(evaluations) <= in[8].values[0],
+            "the local run made more evaluations than it was given");
+    for (const auto& point : active->points) {
+        for (int i = 0; i < active->dimension; ++i) {
+            if (active->lower[i] == active->upper[i]) {
+                require(same_bits(point[i], start[i]) || point[i] == start[i],
+                        "a fixed variable left its value");
+            }
+        }
+    }
+    double best = in[5].values[0];
+    std::vector<double> best_point = start;
+    for (std::size_t j = 0; j < evaluations; ++j) {
+        const double cost = active->costs.at(j);
+        if (std::isfinite(cost) && cost < best) {
+            best = cost;
+            best_point = active->points[j];
+        }
+    }
+    require(same_bits(mxGetScalar(plhs[0]), best),
+            "local fval " + exact(mxGetScalar(plhs[0])) + " is not the lowest finite cost " +
+                exact(best));
+    if (filled > 1) {
+        require(is_point_of_shape(plhs[1]), "local x does not have lb's shape");
+        require(same_point(values_of(plhs[1]), best_point), "local x is not the best point");
+    }
+    if (filled > 2) {
+        require(mxGetScalar(plhs[2]) == static_cast<double>(evaluations),
+                "local funccount is not fun's number of calls");
+    }
+    if (filled > 3) {
+        const double code = mxGetScalar(plhs[3]);
+        require(code >= -5 && code <= 6 && code != 0, "local code " + exact(code));
+    }
+    if (filled > 4) {
+        const std::string expected = std::string("NLopt's ") + LOCAL_METHODS[method] +
+                                     " stopped after " + std::to_string(evaluations) +
+                                     " evaluation";
+        require(standin::text_of(plhs[4]).rfind(expected, 0) == 0,
+                "local message \"" + standin::text_of(plhs[4]) + "\"");
+    }
+    count("local results");
+}
+
+void run_local(Bytes& bytes, uint8_t count_byte) {
+    Run& run = *active;
+    LocalPlan local;
+    local.nrhs = count_byte < 212 ? LOCAL_INPUT_COUNT : count_byte - 211;
+    run.nlhs = bytes.next() % 7;
+    run.plans.emplace_back();  // 'local'
+    for (int slot = 1; slot < local.nrhs; ++slot) {
+        if (slot == 6) {
+            local.method = bytes.next() % 5;
+            if (local.method < 4) {
+                run.plans.emplace_back();
+                continue;
+            }
+        }
+        run.plans.push_back(read_input(bytes, slot == 1 ? 0 : slot));
+        show_input(slot, run.plans.back());
+    }
+    run.fun_script = read_script(bytes, 9, static_cast<int>(FunOp::COUNT), 3);
+    const int rejection = local_rejection(run.nlhs, local, run.plans);
+    const bool query = local.nrhs == 1;
+    if (rejection == 0 && !query) {
+        run.dimension = static_cast<int>(run.plans[2].elements());
+        run.shape = run.plans[2].dimensions();
+        run.lower = run.plans[2].values;
+        run.upper = run.plans[3].values;
+        run.fun_missing = run.plans[1].handle_name != FUN_NAME;
+    }
+
+    std::vector<mxArray*> inputs;
+    inputs.push_back(standin::create_string("local"));
+    for (int slot = 1; slot < local.nrhs; ++slot) {
+        if (slot == 6 && local.method < 4) {
+            inputs.push_back(standin::create_string(LOCAL_METHODS[local.method]));
+        } else {
+            inputs.push_back(create_input(run.plans[static_cast<std::size_t>(slot)]));
+        }
+    }
+    mxArray* plhs[OUTPUT_COUNT + 1] = {};
+    const Ending ending = call_entry(run.nlhs, plhs, inputs);
+    const standin::HostError& error = ending.error;
+#if defined(TARVOMEX_HAVE_NLOPT)
+    const bool have_nlopt = true;
+#else
+    const bool have_nlopt = false;
+#endif
+    if (rejection != 0) {
+        count("local rejected " + std::to_string(rejection));
+        require(ending.outcome == Outcome::HOST_ERROR && error.identifier == id::PRIVATE_INPUTS,
+                "local form: expected privateInputs, got " +
+                    (ending.outcome == Outcome::HOST_ERROR ? error.identifier : "no error"));
+        const std::string named = rejection == -1 ? "(the local form: it takes 1 or 12 inputs)"
+                                  : rejection == -2
+                                      ? (query ? "(it gives 1 result here)"
+                                               : "(the local form: it gives 5 results)")
+                                      : "(input " + std::to_string(rejection) + ",";
+        require(error.message.find(named) != std::string::npos,
+                "the refusal \"" + error.message + "\" does not name " + named);
+        require(run.points.empty(), "fun ran before a refusal");
+    } else if (query) {
+        require(ending.outcome == Outcome::RESULTS && mxIsLogical(plhs[0]) &&
+                    mxGetScalar(plhs[0]) == (have_nlopt ? 1.0 : 0.0),
+                "the availability query did not say whether NLopt is there");
+        count("local query");
+    } else if (!have_nlopt) {
+        require_failure(ending, {Outcome::HOST_ERROR, id::HYBRID_UNAVAILABLE, id::NLOPT_MISSING});
+        require(run.points.empty(), "fun ran in a build without NLopt");
+        count("local unavailable");
+    } else {
+        bool any_free = false;
+        for (int i = 0; i < run.dimension; ++i) any_free = any_free || run.upper[i] > run.lower[i];
+        if (!run.failed && run.fun_missing && any_free) {
+            run.failed = true;
+            run.expected = {Outcome::HOST_ERROR, "Octave:undefined-function",
+                            "feval: function 'missing_function' not found"};
+        }
+        if (run.failed) {
+            count("local failed: " + (run.expected.outcome == Outcome::INTERRUPT
+                                          ? std::string("interrupt")
+                                          : run.expected.identifier));
+            require_failure(ending, run.expected);
+        } else {
+            require(ending.outcome == Outcome::RESULTS,
+                    "a valid local call failed with " + error.identifier + ": " + error.message);
+            check_local_results(plhs, run.plans, local.method);
+        }
+    }
+    release_call(plhs, inputs);
+}
+
 void run_one(const uint8_t* data, std::size_t size) {
     Bytes bytes(data, size);
     Run run;
     active = &run;
     const uint8_t count_byte = bytes.next();
+    if (count_byte >= 200 && count_byte < 224) {
+        run_local(bytes, count_byte);
+        return;
+    }
     const int nrhs = count_byte < 224 ? INPUT_COUNT : count_byte % 14;
     run.nlhs = bytes.next() % 7;
     if (show) std::fprintf(stderr, "nrhs %d, nlhs %d\n", nrhs, run.nlhs);

@@ -2,11 +2,12 @@
 # Ctrl-C during a long search must hand control back to the same Octave
 # session, with nothing of the interrupted call left behind: the next calls
 # of tarvomex and tarvomin give the results they gave before, and the
-# process does not grow by the search's memory at each interrupt. Four
+# process does not grow by the search's memory at each interrupt. Five
 # kinds of search are interrupted: tarvomex in objective1, tarvomin in its
-# function handle, tarvomin in an output function, and tarvomin's starts in
+# function handle, tarvomin in an output function, tarvomin's starts in
 # parallel workers, where Ctrl-C must end every start and leave no worker
-# process behind.
+# process behind, and tarvomin's NLopt finish (bobyqa) in its function
+# handle, where the interrupt must come back out through NLopt.
 #   interrupt_test.sh MEX_DIR [OCTAVE_CLI]
 # Octave reads its commands from a pipe as if typed; SIGINT is sent once the
 # long search has called its cost or output function. OCTAVE_WRAPPER, when
@@ -14,15 +15,17 @@
 # the growth check is then left to that tool. INTERRUPT_CYCLES and
 # INTERRUPT_VARIABLES change the number of rounds (3) and the size of the
 # searches (50000 variables); INTERRUPT_KINDS the kinds interrupted in each
-# round (default: tarvomex tarvomin tarvomin_output tarvomin_parallel; the
-# last is left out when Octave has no parallel package).
+# round (default: tarvomex tarvomin tarvomin_output tarvomin_parallel
+# tarvomin_bobyqa; the parallel starts are left out when Octave has no
+# parallel package, the bobyqa finish when the MEX has no NLopt, except
+# when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure).
 set -euo pipefail
 
 mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
 octave="${2:-octave-cli}"
 cycles="${INTERRUPT_CYCLES:-3}"
 variables="${INTERRUPT_VARIABLES:-50000}"   # 50000 variables hold about 30 MB
-kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel}"
+kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa}"
 
 work="$(mktemp -d)"
 octave_pid=""
@@ -67,6 +70,21 @@ if ~exist('$work/started', 'file')
   fid = fopen('$work/started', 'w');
   fprintf(fid, '%d', getpid());
   fclose(fid);
+end
+f = sum((x - 0.1) .^ 2);
+end
+EOF
+# The cost of the NLopt finish: the global search takes the first 1000
+# evaluations of the budget of 2000; the first call after them, in the
+# finish, drops the marker and waits for the signal.
+cat > "$work/interrupt_finish_cost.m" <<EOF
+function f = interrupt_finish_cost(x)
+global tarvomex_interrupt_armed tarvomex_interrupt_calls
+tarvomex_interrupt_calls = tarvomex_interrupt_calls + 1;
+if tarvomex_interrupt_armed && tarvomex_interrupt_calls > 1000
+  tarvomex_interrupt_armed = false;
+  fclose(fopen('$work/started', 'w'));
+  pause(120);
 end
 f = sum((x - 0.1) .^ 2);
 end
@@ -123,7 +141,10 @@ declare -A long_call=(
   [tarvomin]="long_result = tarvomin(@interrupt_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6);"
   [tarvomin_output]="long_result = tarvomin(@(x) x(1), $box, 'RefinementCycles', 1, 'SubdomainCycles', 1e6, 'OutputFcn', @interrupt_output);"
   [tarvomin_parallel]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'Starts', 3, 'UseParallel', true);"
+  [tarvomin_bobyqa]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 2000, 'HybridFcn', 'bobyqa', 'Display', 'off');"
 )
+# The small search with the bobyqa finish, before and after each interrupt.
+small_bobyqa="@interrupt_cost, zeros(1, 3), [1 2 3], 'Resolution', 1e-3, 'MaxFunEvals', 400, 'Seed', 7, 'Display', 'off', 'HybridFcn', 'bobyqa'"
 # The small search as three starts: one after another before any
 # interrupt, in parallel after each interrupted parallel search.
 small_starts="$small_tarvomin, 'Starts', 3"
@@ -135,17 +156,30 @@ results="printf('%.17g %s%d\n', c, sprintf('%.17g ', x), e);"
 cat >&3 <<EOF
 PS1(''); PS2(''); cd('$work');
 addpath('$mex_dir'); addpath('$work');
-global tarvomex_interrupt_armed; tarvomex_interrupt_armed = false;
+global tarvomex_interrupt_armed tarvomex_interrupt_calls; tarvomex_interrupt_armed = false; tarvomex_interrupt_calls = 0;
 if ~strcmp(which('objective1'), '$work/objective1.m'), printf('WRONG objective1 %s\n', which('objective1')); end
 [c, x, e] = tarvomex($small); printf('REFERENCE '); $results
 [x, c, ~, o] = tarvomin($small_tarvomin); e = o.funcCount; printf('TARVOMIN_REFERENCE '); $results
 [x, c, ~, o] = tarvomin($small_starts); e = o.funcCount; printf('STARTS_REFERENCE '); $results
 printf('HAVE_PARALLEL %d\n', ~isempty(ver('parallel')));
+try, [x, c, ~, o] = tarvomin($small_bobyqa); e = o.funcCount; printf('BOBYQA_REFERENCE '); $results, catch err, printf('NO_NLOPT %s\n', err.identifier); end
+printf('CHECKED_NLOPT\n');
 EOF
-wait_for "HAVE_PARALLEL "
+wait_for "CHECKED_NLOPT"
 if grep -q "HAVE_PARALLEL 0" "$work/out" && [[ " $kinds " == *" tarvomin_parallel "* ]]; then
   echo "interrupt test: Octave has no parallel package; the parallel starts are not interrupted"
   kinds="$(echo " $kinds " | sed 's/ tarvomin_parallel / /g')"
+fi
+have_nlopt=1
+if grep -q "NO_NLOPT" "$work/out"; then
+  grep -q "NO_NLOPT tarvomin:hybridUnavailable" "$work/out" ||
+    fail "the bobyqa finish failed: $(grep 'NO_NLOPT' "$work/out")"
+  have_nlopt=0
+fi
+if [ "$have_nlopt" = 0 ] && [[ " $kinds " == *" tarvomin_bobyqa "* ]]; then
+  [ "${TARVOMEX_EXPECT_NLOPT:-}" != 1 ] || fail "the build is meant to have NLopt, but tarvomin's MEX has none"
+  echo "interrupt test: tarvomin's MEX has no NLopt; the bobyqa finish is not interrupted"
+  kinds="$(echo " $kinds " | sed 's/ tarvomin_bobyqa / /g')"
 fi
 
 # Waits until none of the workers seen during the search runs anywhere (one
@@ -226,6 +260,11 @@ for cycle in $(seq 1 "$cycles"); do
     cat >&3 <<EOF
 [c, x, e] = tarvomex($small); printf('AFTER $round '); $results
 [x, c, ~, o] = tarvomin($small_tarvomin); e = o.funcCount; printf('TARVOMIN_AFTER $round '); $results
+EOF
+    if [ "$have_nlopt" = 1 ]; then
+      echo "[x, c, ~, o] = tarvomin($small_bobyqa); e = o.funcCount; printf('BOBYQA_AFTER $round '); $results" >&3
+    fi
+    cat >&3 <<EOF
 printf('RSS $round %d\n', $rss);
 EOF
     wait_for "RSS $round "
@@ -256,6 +295,11 @@ for round in "${rounds[@]}"; do
     [ "$after" = "$reference" ] ||
       fail "$round: after the interrupt ($entry) the call gave '$after', before it '$reference'"
   done
+  if [ "$have_nlopt" = 1 ]; then
+    after="$(value_of "BOBYQA_AFTER $round")"
+    [ -n "$after" ] && [ "$after" = "$(value_of BOBYQA_REFERENCE)" ] ||
+      fail "$round: after the interrupt the bobyqa finish gave '$after', before it '$(value_of BOBYQA_REFERENCE)'"
+  fi
   if [[ "$round" == tarvomin_parallel-* ]]; then
     after="$(value_of "STARTS_AFTER $round")"
     [ -n "$after" ] && [ "$after" = "$(value_of STARTS_REFERENCE)" ] ||

@@ -4,15 +4,17 @@ function test_tarvomin_bad_input_matrix()
 % that must give the reference result. The identifiers come from tarvomin.m
 % and the gateway's table, so a new one cannot be added without a row here.
 tarvomin_test_setup();
-rejected = rejected_calls();
-failing = failing_calls();
-direct = direct_calls();
+have_nlopt = tarvomin_test_have_nlopt();
+rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt)];
+failing = [failing_calls(); nlopt_failing_calls(have_nlopt)];
+direct = [direct_calls(); local_direct_calls(have_nlopt)];
 tarvomex_test_run('tarvomin bad-input matrix', {
   'each rejected call, before fun runs, then a correct call', @() run_rejected(rejected)
   'each failing fun or output function, then a correct call', @() run_failing(failing)
   'tarvomin_mex called directly refuses bad inputs', @() run_direct(direct)
   'a tarvomex search inside fun leaves the outer search as it was', @nested_tarvomex
-  'every identifier has a row', @() every_identifier_covered([rejected(:, 1); failing(:, 2); direct(:, 1)])
+  'every identifier has a row', @() every_identifier_covered([rejected(:, 1); failing(:, 2); direct(:, 1)], ...
+    have_nlopt)
 });
 end
 
@@ -158,6 +160,78 @@ rows = {
   'tarvomin:badPlotFcn',          'PlotFcn',             with('PlotFcn', {@tarvominplotbestf, 'tarvominplotbestf'})
   'tarvomin:badPlotFcn',          'PlotFcn',             with('PlotFcns', struct('f', 1))
   'tarvomin:badPlotFcn',          'PlotFcn',             with('PlotFcn', {@(x, v, s) false; 2})
+};
+end
+
+function rows = nlopt_rejected_calls(have_nlopt)
+% The NLopt finish's options with NLopt; without it, its methods at all.
+if have_nlopt
+  rows = {
+    'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', 'cobyla')
+    'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', 'BOBYQA')
+    'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', {'bobyqa', 5})
+    'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', {'sbplx', struct(), 1})
+    'tarvomin:badHybridFcn', 'only MaxFunEvals, not TolX', with('HybridFcn', {'bobyqa', optimset('TolX', 1e-6)})
+    'tarvomin:badHybridFcn', 'MaxFunEvals .* at least 1', with('HybridFcn', {'bobyqa', struct('MaxFunEvals', 0)})
+    'tarvomin:badHybridFcn', 'MaxFunEvals .* at least 1', with('HybridFcn', {'sbplx', struct('MaxFunEvals', 2.5)})
+    'tarvomin:badHybridFcn', 'MaxFunEvals .* at least 1', with('HybridFcn', {'bobyqa', struct('MaxFunEvals', '9')})
+    'tarvomin:badHybridFcn', 'MaxFunEvals .* at least 1', with('HybridFcn', {'bobyqa', struct('MaxFunEvals', NaN)})
+  };
+else
+  rows = {
+    'tarvomin:hybridUnavailable', 'HybridFcn ''bobyqa'' needs NLopt', with('HybridFcn', 'bobyqa')
+    'tarvomin:hybridUnavailable', 'HybridFcn ''sbplx'' needs NLopt', with('HybridFcn', {'sbplx', struct('MaxFunEvals', 10)})
+  };
+end
+end
+
+function rows = nlopt_failing_calls(have_nlopt)
+% Failures of fun in the NLopt finish, which begins after the 30
+% evaluations of the global search.
+rows = cell(0, 6);
+if ~have_nlopt
+  return;
+end
+for method = {'bobyqa', 'sbplx'}
+  rows = [rows; {
+    sprintf('fun errors in the %s finish', method{1}), 'my:finish', '^in the finish$', ...
+      @(x) fail_at(x, 35, 'my:finish', 'in the finish'), {'HybridFcn', method{1}}, 35
+    sprintf('fun returns [] in the %s finish', method{1}), 'tarvomin:badObjectiveResult', 'empty double', ...
+      @(x) bad_at(x, 33, []), {'HybridFcn', method{1}}, 33
+    sprintf('fun starts tarvomin in the %s finish', method{1}), 'tarvomin:nestedCall', ...
+      '^tarvomin: cannot start a search', @(x) nested_at(x, 32), {'HybridFcn', method{1}}, 32
+  }]; %#ok<AGROW>
+end
+end
+
+function f = nested_at(x, call)
+f = tarvomex_test_sphere(x);
+if numel(tarvomin_test_log().fun) >= call
+  f = nested_tarvomin(x);
+end
+end
+
+function rows = local_direct_calls(have_nlopt)
+% tarvomin_mex's local form reached directly with one thing wrong.
+v = {'local', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 'bobyqa', [1 1 1], 50, ...
+     [0 0 0], -Inf, Inf};
+with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
+p = 'tarvomin:privateInputs';
+rows = {
+  p, 2, {'local'}
+  p, 1, v(1:11)
+  p, 6, v
+  p, 1, with(2, 'tarvomex_test_sphere')
+  p, 1, with(4, [3 2 -2])
+  p, 1, with(5, [0 0 5])
+  p, 1, with(6, NaN)
+  p, 1, with(7, 'newuoa')
+  p, 1, with(7, 3)
+  p, 1, with(8, [1 0 1])
+  p, 1, with(9, 0)
+  p, 1, with(10, [0 -1 0])
+  p, 1, with(11, NaN)
+  p, 1, with(12, 0)
 };
 end
 
@@ -491,10 +565,14 @@ end
 tarvomin_test_expect_recovery('the searches with inner tarvomex searches');
 end
 
-function every_identifier_covered(covered)
+function every_identifier_covered(covered, have_nlopt)
 % Two cannot arise in this host: the objectiveFailed and outputFcnFailed
-% wrappers are the MATLAB build's.
+% wrappers are the MATLAB build's; and hybridUnavailable only without
+% NLopt.
 unreachable = {'tarvomin:objectiveFailed', 'tarvomin:outputFcnFailed'};
+if have_nlopt
+  unreachable{end + 1} = 'tarvomin:hybridUnavailable';
+end
 here = fileparts(mfilename('fullpath'));
 sources = {fullfile(here, '..', '..', 'gateway', 'error_ids.h'), ...
            fullfile(here, '..', '..', 'gateway', 'tarvomin.m')};

@@ -176,6 +176,17 @@ tarvomex_test_expect_error(@() tarvomin(@tarvomex_test_sphere, [1 2], [3 4], 'No
   'tarvomin:unknownOption', 'NoSuchOption');
 tarvomex_test_expect_error(@() tarvomin(@(x) [], [1 2], [3 4], 'Display', 'off'), ...
   'tarvomin:badObjectiveResult', '^tarvomin: fun returned');
+% pkg install builds the NLopt finish in when pkg-config finds NLopt.
+[status, ~] = system('pkg-config --exists nlopt');
+call = @() tarvomin(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 400, 'HybridFcn', 'bobyqa', ...
+  'Display', 'off');
+if status == 0
+  [~, fval, ~, output] = call();
+  assert(output.hybrid.funcCount > 0 && output.hybrid.improved && fval < 0.5 + 1e-6, ...
+    'the installed bobyqa finish: %s', output.hybrid.message);
+else
+  tarvomex_test_expect_error(call, 'tarvomin:hybridUnavailable', 'needs NLopt');
+end
 end
 
 function installed_example(prefix)

@@ -1,0 +1,402 @@
+#include "tarvomin_local.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "bridged_search.h"
+#include "cost_bridge.h"
+#include "error_ids.h"
+#include "host_checks.h"
+#include "search.h"
+
+#if defined(TARVOMEX_HAVE_NLOPT)
+#include <nlopt.h>
+#endif
+
+namespace {
+
+enum LocalInputSlot {
+    LIN_FORM,
+    LIN_FUN,
+    LIN_LOWER,
+    LIN_UPPER,
+    LIN_START,
+    LIN_START_COST,
+    LIN_METHOD,
+    LIN_STEP,
+    LIN_MAX_EVALUATIONS,
+    LIN_TOLERANCE,
+    LIN_TARGET,
+    LIN_MAX_TIME,
+    LOCAL_INPUT_COUNT
+};
+
+enum LocalOutputSlot { LOUT_FVAL, LOUT_X, LOUT_FUNC_COUNT, LOUT_CODE, LOUT_MESSAGE, LOCAL_OUTPUT_COUNT };
+
+const char* const SLOT_NAMES[LOCAL_INPUT_COUNT] = {
+    "call form", "fun",    "lower bounds",    "upper bounds", "start point", "start cost",
+    "method",    "steps",  "evaluations",     "tolerances",   "objective limit", "time limit",
+};
+
+const char* const METHOD_NAMES[] = {"bobyqa", "sbplx", "cobyla"};
+constexpr int METHOD_COUNT = 3;
+
+struct LocalInputs {
+    const mxArray* fun;
+    const mxArray* lower;  // its shape is every point's
+    int dimension;
+    const double* lower_values;
+    const double* upper_values;
+    const double* start;
+    double start_cost;
+    int method;  // index into METHOD_NAMES
+    const double* step;
+    long long max_evaluations;
+    const double* tolerance;
+    double target;
+    double max_time;
+};
+
+[[noreturn]] void reject(int slot, const char* expected) {
+    report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                 "tarvomin_mex is tarvomin's own: call tarvomin instead (input %d, %s, must be %s)",
+                 slot + 1, SLOT_NAMES[slot], expected);
+}
+
+bool is_function_handle(const mxArray* array) {
+    return mxIsClass(array, "function_handle") && mxGetNumberOfElements(array) == 1;
+}
+
+const double* read_values(const mxArray* prhs[], int slot, std::size_t count) {
+    if (!is_real_double_array(prhs[slot]) || mxGetNumberOfElements(prhs[slot]) != count) {
+        reject(slot, "a real double array with one value per variable");
+    }
+    return mxGetPr(prhs[slot]);
+}
+
+double read_scalar(const mxArray* prhs[], int slot) {
+    if (!is_real_numeric_scalar(prhs[slot])) reject(slot, "a real scalar");
+    return mxGetScalar(prhs[slot]);
+}
+
+int read_method(const mxArray* array) {
+    char name[16];
+    if (mxIsClass(array, "char") && mxGetString(array, name, sizeof name) == 0) {
+        for (int i = 0; i < METHOD_COUNT; ++i) {
+            if (std::strcmp(name, METHOD_NAMES[i]) == 0) return i;
+        }
+    }
+    reject(LIN_METHOD, "'bobyqa', 'sbplx' or 'cobyla'");
+}
+
+void require_box_and_start(const LocalInputs& inputs) {
+    for (int i = 0; i < inputs.dimension; ++i) {
+        const double lower = inputs.lower_values[i];
+        const double upper = inputs.upper_values[i];
+        if (!std::isfinite(lower) || !std::isfinite(upper) || !(lower <= upper) ||
+            !(upper - lower <= AXIS_MAX_RANGE)) {
+            reject(LIN_UPPER, "finite, at or above the lower bound, within a usable range");
+        }
+        if (!(inputs.start[i] >= lower && inputs.start[i] <= upper)) {
+            reject(LIN_START, "a point inside the bounds");
+        }
+        const bool free = upper > lower;
+        if (!(std::isfinite(inputs.step[i]) && (free ? inputs.step[i] > 0 : inputs.step[i] >= 0))) {
+            reject(LIN_STEP, "finite and positive for every variable with lb < ub");
+        }
+        if (!(std::isfinite(inputs.tolerance[i]) && inputs.tolerance[i] >= 0)) {
+            reject(LIN_TOLERANCE, "finite and not negative");
+        }
+    }
+}
+
+void read_local_inputs(int nlhs, int nrhs, const mxArray* prhs[], LocalInputs* inputs) {
+    if (nlhs > LOCAL_OUTPUT_COUNT) {
+        report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the local form: it "
+                     "gives %d results)",
+                     LOCAL_OUTPUT_COUNT);
+    }
+    if (nrhs != LOCAL_INPUT_COUNT) {
+        report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the local form: it "
+                     "takes 1 or %d inputs)",
+                     LOCAL_INPUT_COUNT);
+    }
+    if (!is_function_handle(prhs[LIN_FUN])) reject(LIN_FUN, "a function handle");
+    inputs->fun = prhs[LIN_FUN];
+    const std::size_t count = mxGetNumberOfElements(prhs[LIN_LOWER]);
+    if (count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        reject(LIN_LOWER, "a real double array of 1 to 2^31 - 1 values");
+    }
+    inputs->lower = prhs[LIN_LOWER];
+    inputs->dimension = static_cast<int>(count);
+    inputs->lower_values = read_values(prhs, LIN_LOWER, count);
+    inputs->upper_values = read_values(prhs, LIN_UPPER, count);
+    inputs->start = read_values(prhs, LIN_START, count);
+    inputs->start_cost = read_scalar(prhs, LIN_START_COST);
+    if (!std::isfinite(inputs->start_cost)) reject(LIN_START_COST, "a finite cost");
+    inputs->method = read_method(prhs[LIN_METHOD]);
+    inputs->step = read_values(prhs, LIN_STEP, count);
+    const double evaluations = read_scalar(prhs, LIN_MAX_EVALUATIONS);
+    if (!(evaluations >= 1 && evaluations <= std::numeric_limits<int>::max()) ||
+        evaluations != std::floor(evaluations)) {
+        reject(LIN_MAX_EVALUATIONS, "a whole number from 1 to 2^31 - 1");
+    }
+    inputs->max_evaluations = static_cast<long long>(evaluations);
+    inputs->tolerance = read_values(prhs, LIN_TOLERANCE, count);
+    require_box_and_start(*inputs);
+    inputs->target = read_scalar(prhs, LIN_TARGET);
+    if (std::isnan(inputs->target)) reject(LIN_TARGET, "a real scalar, not NaN");
+    inputs->max_time = read_scalar(prhs, LIN_MAX_TIME);
+    if (!(inputs->max_time > 0)) reject(LIN_MAX_TIME, "a positive number of seconds");
+}
+
+#if defined(TARVOMEX_HAVE_NLOPT)
+
+struct LocalResult {
+    double cost;
+    std::vector<double> point;
+    long long evaluations;
+    int code;  // nlopt_result
+    std::string message;
+};
+
+CostTarget handle_target(const mxArray* fun) {
+    return {"fun",
+            fun,
+            true,
+            tarvomin_error_id::OBJECTIVE_FAILED,
+            tarvomin_error_id::OBJECTIVE_NO_RESULT,
+            tarvomin_error_id::BAD_OBJECTIVE_RESULT};
+}
+
+// Why NLopt stopped, as the end of a sentence, for each result it can give.
+const char* reason_of(int code) {
+    switch (static_cast<nlopt_result>(code)) {
+        case NLOPT_SUCCESS: return "it converged";
+        case NLOPT_STOPVAL_REACHED: return "the cost reached the objective limit";
+        case NLOPT_FTOL_REACHED: return "the cost changed by less than its tolerance";
+        case NLOPT_XTOL_REACHED: return "its steps became smaller than the resolution";
+        case NLOPT_MAXEVAL_REACHED: return "the evaluation budget was reached";
+        case NLOPT_MAXTIME_REACHED: return "the time limit passed";
+        case NLOPT_FAILURE: return "it failed";
+        case NLOPT_INVALID_ARGS: return "it refused its settings";
+        case NLOPT_OUT_OF_MEMORY: return "it ran out of memory";
+        case NLOPT_ROUNDOFF_LIMITED: return "rounding errors kept it from further progress";
+        case NLOPT_FORCED_STOP: return "it was stopped";
+        default: break;
+    }
+    return "it gave an unknown result";
+}
+
+std::string stop_message(const LocalInputs& inputs, long long evaluations, int code) {
+    char text[256];
+    std::snprintf(text, sizeof text, "NLopt's %s stopped after %lld evaluation%s: %s.",
+                  METHOD_NAMES[inputs.method], evaluations, evaluations == 1 ? "" : "s",
+                  reason_of(code));
+    return text;
+}
+
+void fill_results(int nlhs, mxArray* plhs[], const LocalInputs& inputs, const LocalResult& result) {
+    plhs[LOUT_FVAL] = mxCreateDoubleScalar(result.cost);
+    if (nlhs > LOUT_X) {
+        mxArray* x = mxCreateNumericArray(mxGetNumberOfDimensions(inputs.lower),
+                                          mxGetDimensions(inputs.lower), mxDOUBLE_CLASS, mxREAL);
+        copy_vector(inputs.dimension, result.point.data(), mxGetPr(x));
+        plhs[LOUT_X] = x;
+    }
+    if (nlhs > LOUT_FUNC_COUNT) {
+        plhs[LOUT_FUNC_COUNT] = mxCreateDoubleScalar(static_cast<double>(result.evaluations));
+    }
+    if (nlhs > LOUT_CODE) plhs[LOUT_CODE] = mxCreateDoubleScalar(result.code);
+    if (nlhs > LOUT_MESSAGE) plhs[LOUT_MESSAGE] = mxCreateString(result.message.c_str());
+}
+
+// NLopt draws no random numbers in the methods offered here; its generator
+// is seeded all the same, so that a result never depends on the clock.
+constexpr unsigned long NLOPT_SEED = 1;
+
+const nlopt_algorithm ALGORITHMS[METHOD_COUNT] = {NLOPT_LN_BOBYQA, NLOPT_LN_SBPLX,
+                                                  NLOPT_LN_COBYLA};
+
+struct OptimizerRelease {
+    void operator()(nlopt_opt optimizer) const { nlopt_destroy(optimizer); }
+};
+using Optimizer = std::unique_ptr<std::remove_pointer_t<nlopt_opt>, OptimizerRelease>;
+
+// What the objective callback works with: the full point (fixed variables
+// at their value), the best finite cost and its point, and a failure of
+// fun, kept until NLopt has returned.
+struct LocalRun {
+    const LocalInputs* inputs;
+    std::vector<int> free;
+    std::vector<double> point;
+    std::vector<double> best_point;
+    double best_cost;
+    double worst_cost;  // the highest finite cost seen
+    bool budget_stop = false;
+    std::exception_ptr failure;
+    nlopt_opt optimizer = nullptr;
+
+    // NLopt's cost for NaN, Inf and the calls after a stop: above every
+    // finite cost seen, and finite, so that its models stay finite.
+    double penalty() const {
+        const double above = worst_cost + std::max(1.0, std::fabs(worst_cost));
+        return std::isfinite(above) ? above : std::numeric_limits<double>::max();
+    }
+};
+
+void note_cost(LocalRun& run, double cost) {
+    if (!std::isfinite(cost)) return;
+    run.worst_cost = std::max(run.worst_cost, cost);
+    if (cost < run.best_cost) {
+        run.best_cost = cost;
+        run.best_point = run.point;
+    }
+}
+
+// NLopt's objective. Nothing may unwind through NLopt's C frames: any
+// exception (an error or an interrupt in fun, a result the bridge refuses)
+// is kept, and NLopt is told to stop.
+double local_objective(unsigned count, const double* z, double*, void* data) {
+    LocalRun& run = *static_cast<LocalRun*>(data);
+    if (run.failure || bridge_state.evaluation_count >= run.inputs->max_evaluations) {
+        run.budget_stop = !run.failure;
+        nlopt_force_stop(run.optimizer);
+        return run.penalty();
+    }
+    try {
+        const LocalInputs& inputs = *run.inputs;
+        for (unsigned i = 0; i < count; ++i) {
+            // NLopt keeps its points in the box; this only guards its last bit.
+            const int k = run.free[i];
+            run.point[k] = std::min(std::max(z[i], inputs.lower_values[k]), inputs.upper_values[k]);
+        }
+        const double cost = bridge_cost(run.point.data());
+        note_cost(run, cost);
+        return std::isfinite(cost) ? cost : run.penalty();
+    } catch (...) {
+        run.failure = std::current_exception();
+        nlopt_force_stop(run.optimizer);
+        return run.penalty();
+    }
+}
+
+// The settings of one NLopt run over the free variables; the first that
+// NLopt refuses gives the result.
+nlopt_result configure(nlopt_opt optimizer, const LocalInputs& inputs, const LocalRun& run) {
+    const std::size_t n = run.free.size();
+    std::vector<double> lower(n), upper(n), step(n), tolerance(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int k = run.free[i];
+        lower[i] = inputs.lower_values[k];
+        upper[i] = inputs.upper_values[k];
+        // BOBYQA refuses a first step beyond half a variable's range.
+        step[i] = std::min(inputs.step[k], 0.5 * (upper[i] - lower[i]));
+        tolerance[i] = inputs.tolerance[k];
+    }
+    const int max_evaluations = static_cast<int>(inputs.max_evaluations);
+    const nlopt_result results[] = {
+        nlopt_set_lower_bounds(optimizer, lower.data()),
+        nlopt_set_upper_bounds(optimizer, upper.data()),
+        nlopt_set_min_objective(optimizer, local_objective, const_cast<LocalRun*>(&run)),
+        nlopt_set_maxeval(optimizer, max_evaluations),
+        nlopt_set_initial_step(optimizer, step.data()),
+        nlopt_set_xtol_abs(optimizer, tolerance.data()),
+        nlopt_set_stopval(optimizer, inputs.target),
+        nlopt_set_maxtime(optimizer, std::isfinite(inputs.max_time) ? inputs.max_time : 0.0),
+    };
+    for (nlopt_result result : results) {
+        if (result < 0) return result;
+    }
+    return NLOPT_SUCCESS;
+}
+
+// One NLopt run; a failure of fun is raised again once NLopt's state is
+// released.
+void optimize(LocalRun& run, int* code) {
+    std::vector<double> z;
+    for (int k : run.free) z.push_back(run.point[k]);
+    nlopt_result result = NLOPT_OUT_OF_MEMORY;
+    {
+        const Optimizer optimizer(nlopt_create(ALGORITHMS[run.inputs->method],
+                                               static_cast<unsigned>(run.free.size())));
+        if (optimizer) {
+            run.optimizer = optimizer.get();
+            result = configure(optimizer.get(), *run.inputs, run);
+            if (result >= 0) {
+                nlopt_srand(NLOPT_SEED);
+                double cost = 0;
+                result = nlopt_optimize(optimizer.get(), z.data(), &cost);
+            }
+            run.optimizer = nullptr;
+        }
+    }
+    if (run.failure) std::rethrow_exception(run.failure);
+    if (result == NLOPT_FORCED_STOP && run.budget_stop) result = NLOPT_MAXEVAL_REACHED;
+    *code = result;
+}
+
+LocalResult run_local(const LocalInputs& inputs) {
+    LocalRun run;
+    run.inputs = &inputs;
+    run.point.assign(inputs.start, inputs.start + inputs.dimension);
+    run.best_point = run.point;
+    run.best_cost = inputs.start_cost;
+    run.worst_cost = inputs.start_cost;
+    for (int i = 0; i < inputs.dimension; ++i) {
+        if (inputs.upper_values[i] > inputs.lower_values[i]) run.free.push_back(i);
+    }
+    int code = NLOPT_SUCCESS;
+    if (!run.free.empty()) optimize(run, &code);
+    const long long evaluations = bridge_state.evaluation_count;
+    return {run.best_cost, run.best_point, evaluations, code,
+            stop_message(inputs, evaluations, code)};
+}
+
+#endif
+
+}  // namespace
+
+bool is_local_call(int nrhs, const mxArray* prhs[]) {
+    char form[8];
+    return nrhs >= 1 && mxIsClass(prhs[0], "char") &&
+           mxGetString(prhs[0], form, sizeof form) == 0 && std::strcmp(form, "local") == 0;
+}
+
+void run_local_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+#if defined(TARVOMEX_HAVE_NLOPT)
+    constexpr bool available = true;
+#else
+    constexpr bool available = false;
+#endif
+    if (nrhs == 1) {
+        if (nlhs > 1) {
+            report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                         "tarvomin_mex is tarvomin's own: call tarvomin instead (it gives 1 "
+                         "result here)");
+        }
+        plhs[0] = mxCreateLogicalScalar(available);
+        return;
+    }
+    LocalInputs inputs;
+    read_local_inputs(nlhs, nrhs, prhs, &inputs);
+#if defined(TARVOMEX_HAVE_NLOPT)
+    const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
+    const bool done = run_with_bridge(handle_target(inputs.fun), shape, [&] {
+        fill_results(nlhs, plhs, inputs, run_local(inputs));
+    });
+    if (!done) raise_pending_error();
+#else
+    report_error(tarvomin_error_id::HYBRID_UNAVAILABLE, "%s", tarvomin_error_id::NLOPT_MISSING);
+#endif
+}

@@ -1,0 +1,487 @@
+// tarvomin_mex's local form, the NLopt finish: what it returns (never worse
+// than its start, never a NaN or infinite cost, inside the box and the
+// budget, the same bits on every call), how fun's failures and interrupts
+// come back through NLopt's C frames (unchanged, nothing left alive, the
+// next call afresh), and the inputs it refuses. Without NLopt it must say so
+// before any evaluation.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cost_bridge.h"
+#include "error_ids.h"
+#include "host_failure_cases.h"
+#include "tarvomin_test_support.h"
+
+namespace tarvomin_test {
+namespace {
+
+namespace id = tarvomin_error_id;
+
+using gateway_test::HostFailure;
+
+constexpr int kLocalInputs = 12;
+
+// The local form's inputs as plain values: a 2-by-2 box with one variable
+// fixed, started away from the bowl's minimum.
+struct LocalProblem {
+    std::vector<mwSize> shape{2, 2};
+    std::vector<double> lower{-1.0, -2.0, 0.25, -1.0};
+    std::vector<double> upper{2.0, 1.0, 0.25, 3.0};
+    std::vector<double> start{1.5, -1.5, 0.25, 2.5};
+    double start_cost = 0;  // set from the cost when left at 0
+    std::string method = "bobyqa";
+    std::vector<double> step{0.3, 0.3, 0.0, 0.4};
+    double max_evaluations = 300;
+    std::vector<double> tolerance{1e-9, 1e-9, 1e-9, 1e-9};
+    double target = -kInf;
+    double max_time = kInf;
+};
+
+std::vector<mxArray*> local_inputs(const LocalProblem& p, double start_cost) {
+    return {
+        standin::create_string("local"),
+        standin::create_handle("fun"),
+        standin::create_shaped("double", p.shape, p.lower),
+        standin::create_matrix(1, p.upper.size(), p.upper),
+        standin::create_matrix(1, p.start.size(), p.start),
+        standin::create_scalar(start_cost),
+        standin::create_string(p.method),
+        standin::create_matrix(1, p.step.size(), p.step),
+        standin::create_scalar(p.max_evaluations),
+        standin::create_matrix(p.tolerance.size(), 1, p.tolerance),
+        standin::create_scalar(p.target),
+        standin::create_scalar(p.max_time),
+    };
+}
+
+// One call of the local form, with its message read before the harness
+// destroys the results.
+struct LocalCall {
+    CallResult result;
+    std::string message;
+};
+
+class TarvominLocal : public TarvominTest {
+protected:
+    LocalCall local(const LocalProblem& p, int nlhs = 5) {
+        const double start_cost = p.start_cost != 0 ? p.start_cost : bowl_cost(p.start);
+        return local_with(local_inputs(p, start_cost), nlhs);
+    }
+
+    LocalCall local_with(std::vector<mxArray*> inputs, int nlhs = 5) {
+        fun_log = {};
+        LocalCall call;
+        const long long before = static_cast<long long>(standin::live_arrays()) -
+                                 static_cast<long long>(inputs.size());
+        std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
+        std::vector<mxArray*> plhs(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
+        try {
+            mexFunction(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.data());
+        } catch (const standin::HostError& error) {
+            call.result.outcome = Outcome::HostError;
+            call.result.identifier = error.identifier;
+            call.result.message = error.message;
+        } catch (const standin::Interrupt&) {
+            call.result.outcome = Outcome::Interrupted;
+        }
+        for (std::size_t i = 0; i < plhs.size(); ++i) {
+            if (i == 4 && plhs[i] != nullptr) call.message = standin::text_of(plhs[i]);
+            call.result.slots.push_back(plhs[i] ? std::optional<ArrayImage>(image_of(plhs[i]))
+                                                : std::nullopt);
+            mxDestroyArray(plhs[i]);
+        }
+        for (mxArray* input : inputs) mxDestroyArray(input);
+        call.result.left_alive = static_cast<long long>(standin::live_arrays()) - before;
+        EXPECT_EQ(call.result.left_alive, 0) << describe(call.result);
+        EXPECT_EQ(standin::invalid_destroys(), 0u);
+        EXPECT_FALSE(bridge_state.in_call);
+        return call;
+    }
+};
+
+TEST_F(TarvominLocal, AvailabilityIsReportedAsALogical) {
+    mxArray* form = standin::create_string("local");
+    const mxArray* prhs[] = {form};
+    mxArray* plhs[1] = {nullptr};
+    mexFunction(1, plhs, 1, prhs);
+    ASSERT_NE(plhs[0], nullptr);
+    EXPECT_TRUE(mxIsLogical(plhs[0]));
+    EXPECT_EQ(mxGetNumberOfElements(plhs[0]), 1u);
+#if defined(TARVOMEX_HAVE_NLOPT)
+    EXPECT_EQ(mxGetScalar(plhs[0]), 1.0);
+#else
+    EXPECT_EQ(mxGetScalar(plhs[0]), 0.0);
+#endif
+    mxDestroyArray(plhs[0]);
+    mxDestroyArray(form);
+    EXPECT_EQ(call({standin::create_string("local")}, 2).identifier, id::PRIVATE_INPUTS);
+}
+
+#if defined(TARVOMEX_HAVE_NLOPT)
+
+bool in_box(const std::vector<double>& point, const LocalProblem& p) {
+    for (std::size_t i = 0; i < point.size(); ++i) {
+        if (!(point[i] >= p.lower[i] && point[i] <= p.upper[i])) return false;
+    }
+    return true;
+}
+
+double code_of(const LocalCall& call) { return call.result.slots.at(3).value().values.at(0); }
+
+TEST_F(TarvominLocal, EachMethodLowersTheCostInsideTheBoxAndTheBudget) {
+    for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+        SCOPED_TRACE(method);
+        LocalProblem p;
+        p.method = method;
+        const LocalCall got = local(p);
+        ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+        const std::vector<double>& x = got.result.point();
+        EXPECT_EQ(got.result.slots[1]->dimensions, (std::vector<mwSize>{2, 2}));
+        EXPECT_LT(got.result.cost(), 0.5 * bowl_cost(p.start));
+        EXPECT_EQ(bits(got.result.cost()), bits(bowl_cost(x))) << "fval is not the cost of x";
+        EXPECT_TRUE(in_box(x, p));
+        EXPECT_EQ(x[2], 0.25) << "the fixed variable moved";
+        EXPECT_EQ(got.result.evaluations(), static_cast<double>(fun_log.calls.size()));
+        EXPECT_LE(fun_log.calls.size(), 300u);
+        for (const auto& c : fun_log.calls) {
+            EXPECT_EQ(c.input.dimensions, (std::vector<mwSize>{2, 2}));
+            EXPECT_TRUE(in_box(c.input.values, p));
+            EXPECT_EQ(c.input.values[2], 0.25);
+        }
+        EXPECT_EQ(got.message.rfind(std::string("NLopt's ") + method + " stopped after " +
+                                        std::to_string(fun_log.calls.size()) + " evaluations: ",
+                                    0),
+                  0u)
+            << got.message;
+    }
+}
+
+TEST_F(TarvominLocal, TheSameCallGivesTheSameBits) {
+    for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+        SCOPED_TRACE(method);
+        LocalProblem p;
+        p.method = method;
+        const LocalCall first = local(p);
+        const auto first_points = fun_log.calls;
+        const LocalCall second = local(p);
+        gateway_test::expect_same_results(first.result, second.result);
+        ASSERT_EQ(first_points.size(), fun_log.calls.size());
+        for (std::size_t i = 0; i < first_points.size(); ++i) {
+            expect_same_values(first_points[i].input.values, fun_log.calls[i].input.values, "point");
+        }
+    }
+}
+
+// The budget caps the evaluations exactly; the objective limit and a bowl's
+// minimum end the run early, each with its own sentence.
+TEST_F(TarvominLocal, StopsAtTheBudgetTheLimitOrConvergence) {
+    const struct {
+        const char* what;
+        double max_evaluations;
+        double target;
+        double code;
+        const char* reason;
+    } cases[] = {
+        {"one evaluation", 1, -kInf, 5, "after 1 evaluation: the evaluation budget was reached."},
+        {"seven evaluations", 7, -kInf, 5, "the evaluation budget was reached."},
+        {"the objective limit", 300, 1.0, 2, "the cost reached the objective limit."},
+        {"convergence", 2000, -kInf, 1, "it converged."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalProblem p;
+        p.max_evaluations = c.max_evaluations;
+        p.target = c.target;
+        const LocalCall got = local(p);
+        ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+        EXPECT_EQ(code_of(got), c.code) << got.message;
+        EXPECT_LE(got.result.evaluations(), c.max_evaluations);
+        if (c.code == 5) {
+            EXPECT_EQ(got.result.evaluations(), c.max_evaluations);
+        }
+        if (c.code == 2) {
+            EXPECT_LE(got.result.cost(), c.target);
+        }
+        const std::string reason = c.reason;
+        EXPECT_EQ(got.message.substr(got.message.size() - std::min(got.message.size(), reason.size())),
+                  reason)
+            << got.message;
+    }
+}
+
+TEST_F(TarvominLocal, OneFreeVariableAndNoneAreHandled) {
+    LocalProblem one;
+    one.shape = {1, 3};
+    one.lower = {0.5, -1.0, 0.25};
+    one.upper = {0.5, 2.0, 0.25};
+    one.start = {0.5, 1.9, 0.25};
+    one.step = {0.0, 0.5, 0.0};
+    one.tolerance = {0, 1e-10, 0};
+    for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+        SCOPED_TRACE(method);
+        one.method = method;
+        const LocalCall got = local(one);
+        ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+        // The bowl's minimum in the free variable: 0.6 - 0.05.
+        EXPECT_NEAR(got.result.point()[1], 0.55, 1e-4);
+        EXPECT_EQ(got.result.point()[0], 0.5);
+        EXPECT_EQ(got.result.point()[2], 0.25);
+    }
+    LocalProblem none = one;
+    none.upper = none.lower = none.start = {0.5, 1.0, 0.25};
+    const LocalCall got = local(none);
+    ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+    EXPECT_TRUE(fun_log.calls.empty());
+    EXPECT_EQ(got.result.evaluations(), 0.0);
+    EXPECT_EQ(bits(got.result.cost()), bits(bowl_cost(none.start)));
+}
+
+// NaN, Inf and -Inf costs reach NLopt as a large finite cost and are never
+// the result, whichever evaluations they come at; the start's cost is
+// returned when nothing finite is lower.
+TEST_F(TarvominLocal, NonFiniteCostsNeverBecomeTheResult) {
+    const struct {
+        const char* what;
+        std::function<double(int call, const std::vector<double>& point)> cost;
+        bool lowers;
+    } cases[] = {
+        {"all NaN", [](int, const std::vector<double>&) { return kNaN; }, false},
+        {"all +Inf", [](int, const std::vector<double>&) { return kInf; }, false},
+        {"all -Inf", [](int, const std::vector<double>&) { return -kInf; }, false},
+        {"every third NaN",
+         [](int call, const std::vector<double>& x) { return call % 3 == 0 ? kNaN : bowl_cost(x); },
+         true},
+        {"-Inf near the minimum",
+         [](int, const std::vector<double>& x) {
+             return std::fabs(x[0] - 0.3) < 0.2 ? -kInf : bowl_cost(x);
+         },
+         true},
+        {"+Inf on part of the box",
+         [](int, const std::vector<double>& x) { return x[1] > 0.5 ? kInf : bowl_cost(x); }, true},
+    };
+    for (const auto& c : cases) {
+        for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + method);
+            standin::clear_functions();
+            register_fun(gateway_test::scalar_reply(fun_log, c.cost));
+            LocalProblem p;
+            p.method = method;
+            p.max_evaluations = 120;
+            const double start_cost = bowl_cost(p.start);
+            const LocalCall got = local_with(local_inputs(p, start_cost));
+            ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+            EXPECT_TRUE(std::isfinite(got.result.cost()));
+            EXPECT_LE(got.result.cost(), start_cost);
+            EXPECT_LE(fun_log.calls.size(), 120u);
+            if (!c.lowers) {
+                EXPECT_EQ(bits(got.result.cost()), bits(start_cost));
+                expect_same_values(p.start, got.result.point(), "x");
+            } else {
+                EXPECT_LT(got.result.cost(), start_cost);
+                // The result is a point fun gave that finite cost for.
+                bool found = false;
+                for (std::size_t i = 0; i < fun_log.calls.size(); ++i) {
+                    if (bits(fun_log.costs[i]) == bits(got.result.cost()) &&
+                        fun_log.calls[i].input.values == got.result.point()) {
+                        found = true;
+                    }
+                }
+                EXPECT_TRUE(found);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Failures inside fun during the local phase.
+
+class TarvominLocalFailures : public TarvominLocal {
+protected:
+    void SetUp() override {
+        TarvominLocal::SetUp();
+        reference = local(LocalProblem{});
+        ASSERT_EQ(reference.result.outcome, Outcome::Returned);
+        reference_evaluations = fun_log.calls.size();
+        ASSERT_GT(reference_evaluations, 30u);
+    }
+
+    void expect_recovered() {
+        standin::clear_functions();
+        register_cost(bowl_cost);
+        const LocalCall again = local(LocalProblem{});
+        gateway_test::expect_same_results(reference.result, again.result);
+        EXPECT_EQ(again.message, reference.message);
+        EXPECT_EQ(fun_log.calls.size(), reference_evaluations);
+    }
+
+    LocalCall reference;
+    std::size_t reference_evaluations = 0;
+};
+
+const int kLocalFailAt[] = {1, 6, 30};
+
+TEST_F(TarvominLocalFailures, ErrorsAndInterruptsReachTheCallerUnchanged) {
+    for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+        for (const HostFailure& c : gateway_test::host_failures(id::PRIVATE_INPUTS)) {
+            for (int fail_at : kLocalFailAt) {
+                SCOPED_TRACE(std::string(method) + ", " + c.what + " at evaluation " +
+                             std::to_string(fail_at));
+                standin::clear_functions();
+                register_fun(gateway_test::failing_at(fail_at, c.fail, cost_reply(bowl_cost)));
+                LocalProblem p;
+                p.method = method;
+                const LocalCall got = local(p);
+                gateway_test::expect_failed(got.result, c.outcome, c.identifier, c.message);
+                // fun is not asked again once it has failed.
+                EXPECT_EQ(fun_log.calls.size(), static_cast<std::size_t>(fail_at));
+                expect_recovered();
+            }
+        }
+    }
+}
+
+TEST_F(TarvominLocalFailures, UnusableResultsAreRejectedAsInTheGlobalSearch) {
+    const struct {
+        const char* what;
+        std::function<mxArray*()> reply;
+        const char* identifier;
+        const char* message;
+    } cases[] = {
+        {"empty", [] { return standin::create_matrix(0, 0, {}); }, id::BAD_OBJECTIVE_RESULT,
+         "fun returned an empty double array; it must return a real numeric scalar, the cost"},
+        {"complex", [] { return standin::create_array("double", 1, 1, {1.0}, true); },
+         id::BAD_OBJECTIVE_RESULT,
+         "fun returned a complex double value; it must return a real numeric scalar, the cost"},
+        {"row", [] { return standin::create_matrix(1, 2, {1, 2}); }, id::BAD_OBJECTIVE_RESULT,
+         "fun returned a 1-by-2 double array; it must return a real numeric scalar, the cost"},
+        {"char", [] { return standin::create_string("1"); }, id::BAD_OBJECTIVE_RESULT,
+         "fun returned a value of class char; it must return a real numeric scalar, the cost"},
+        {"nothing", []() -> mxArray* { return nullptr; }, id::OBJECTIVE_NO_RESULT,
+         "fun returned no value"},
+    };
+    for (const auto& c : cases) {
+        for (int fail_at : kLocalFailAt) {
+            SCOPED_TRACE(std::string(c.what) + " at evaluation " + std::to_string(fail_at));
+            standin::clear_functions();
+            register_fun(gateway_test::failing_at(fail_at, c.reply, cost_reply(bowl_cost)));
+            const LocalCall got = local(LocalProblem{});
+            gateway_test::expect_failed(got.result, Outcome::HostError, c.identifier, c.message);
+            EXPECT_EQ(fun_log.calls.size(), static_cast<std::size_t>(fail_at));
+            expect_recovered();
+        }
+    }
+}
+
+TEST_F(TarvominLocalFailures, ASearchFromInsideFunIsRefused) {
+    gateway_test::NestedAttempt attempt;
+    standin::clear_functions();
+    register_fun([&attempt](int call, const std::vector<double>& point) -> mxArray* {
+        if (call == 3) {
+            gateway_test::call_entry_from_inside(
+                &attempt, local_inputs(LocalProblem{}, 1.0), 5, true);
+        }
+        return standin::create_scalar(bowl_cost(point));
+    });
+    const LocalCall got = local(LocalProblem{});
+    gateway_test::expect_failed(got.result, Outcome::HostError, id::NESTED_CALL,
+                                "cannot start a search from inside the cost function or an "
+                                "output function of another search: one search runs at a time");
+    EXPECT_EQ(attempt.refusals, 1);
+    EXPECT_EQ(attempt.live_change, 0);
+    EXPECT_FALSE(attempt.created_results);
+    expect_recovered();
+}
+
+#else
+
+TEST_F(TarvominLocal, WithoutNloptTheFinishIsRefusedBeforeAnyEvaluation) {
+    const LocalCall got = local(LocalProblem{});
+    gateway_test::expect_failed(got.result, Outcome::HostError, id::HYBRID_UNAVAILABLE,
+                                id::NLOPT_MISSING);
+    EXPECT_TRUE(fun_log.calls.empty());
+}
+
+#endif
+
+// ---------------------------------------------------------------------------
+// Inputs tarvomin.m would never pass.
+
+mxArray* row(std::vector<double> values) {
+    return standin::create_matrix(1, values.size(), values);
+}
+
+TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
+    const std::string prefix = "tarvomin_mex is tarvomin's own: call tarvomin instead (";
+    const struct {
+        const char* what;
+        int slot;
+        std::function<mxArray*()> value;
+        const char* reported;
+    } cases[] = {
+        {"fun a name", 1, [] { return standin::create_string("fun"); }, "input 2, fun"},
+        {"lb empty", 2, [] { return standin::create_matrix(0, 0, {}); }, "input 3, lower bounds"},
+        {"lb single", 2, [] { return standin::create_array("single", 2, 2, {0, 0, 0, 0}); },
+         "input 3, lower bounds"},
+        {"ub too few", 3, [] { return row({1, 1}); }, "input 4, upper bounds"},
+        {"ub below lb", 3, [] { return row({2, -3, 0.25, 3}); }, "input 4, upper bounds"},
+        {"ub Inf", 3, [] { return row({2, 1, 0.25, kInf}); }, "input 4, upper bounds"},
+        {"x0 outside", 4, [] { return row({1.5, -1.5, 0.3, 2.5}); }, "input 5, start point"},
+        {"x0 NaN", 4, [] { return row({kNaN, -1.5, 0.25, 2.5}); }, "input 5, start point"},
+        {"f0 NaN", 5, [] { return standin::create_scalar(kNaN); }, "input 6, start cost"},
+        {"f0 Inf", 5, [] { return standin::create_scalar(kInf); }, "input 6, start cost"},
+        {"f0 row", 5, [] { return row({1, 2}); }, "input 6, start cost"},
+        {"method unknown", 6, [] { return standin::create_string("newuoa"); }, "input 7, method"},
+        {"method long", 6, [] { return standin::create_string(std::string(40, 'b')); },
+         "input 7, method"},
+        {"method a number", 6, [] { return standin::create_scalar(1); }, "input 7, method"},
+        {"step zero for a free variable", 7, [] { return row({0.3, 0, 0, 0.4}); },
+         "input 8, steps"},
+        {"step negative", 7, [] { return row({0.3, 0.3, 0, -0.4}); }, "input 8, steps"},
+        {"step NaN", 7, [] { return row({0.3, 0.3, kNaN, 0.4}); }, "input 8, steps"},
+        {"evaluations zero", 8, [] { return standin::create_scalar(0); }, "input 9, evaluations"},
+        {"evaluations fraction", 8, [] { return standin::create_scalar(2.5); },
+         "input 9, evaluations"},
+        {"evaluations 2^31", 8, [] { return standin::create_scalar(2147483648.0); },
+         "input 9, evaluations"},
+        {"evaluations Inf", 8, [] { return standin::create_scalar(kInf); },
+         "input 9, evaluations"},
+        {"tolerance negative", 9, [] { return row({0, 0, -1, 0}); }, "input 10, tolerances"},
+        {"tolerance Inf", 9, [] { return row({0, kInf, 0, 0}); }, "input 10, tolerances"},
+        {"target NaN", 10, [] { return standin::create_scalar(kNaN); },
+         "input 11, objective limit"},
+        {"target char", 10, [] { return standin::create_string("0"); },
+         "input 11, objective limit"},
+        {"time zero", 11, [] { return standin::create_scalar(0); }, "input 12, time limit"},
+        {"time NaN", 11, [] { return standin::create_scalar(kNaN); }, "input 12, time limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<mxArray*> inputs = local_inputs(LocalProblem{}, 1.0);
+        const LocalCall got = local_with(gateway_test::with_input(std::move(inputs), c.slot, c.value()));
+        EXPECT_EQ(got.result.outcome, Outcome::HostError);
+        EXPECT_EQ(got.result.identifier, id::PRIVATE_INPUTS);
+        EXPECT_EQ(got.result.message.rfind(prefix + c.reported + ", must be ", 0), 0u)
+            << got.result.message;
+        EXPECT_TRUE(fun_log.calls.empty());
+    }
+    for (int nrhs : {2, 11, 13}) {
+        SCOPED_TRACE("nrhs " + std::to_string(nrhs));
+        std::vector<mxArray*> inputs = local_inputs(LocalProblem{}, 1.0);
+        while (static_cast<int>(inputs.size()) > nrhs) {
+            mxDestroyArray(inputs.back());
+            inputs.pop_back();
+        }
+        while (static_cast<int>(inputs.size()) < nrhs) inputs.push_back(standin::create_scalar(1));
+        const LocalCall got = local_with(inputs);
+        EXPECT_EQ(got.result.identifier, id::PRIVATE_INPUTS);
+        EXPECT_EQ(got.result.message, prefix + "the local form: it takes 1 or 12 inputs)");
+    }
+    const LocalCall six = local_with(local_inputs(LocalProblem{}, 1.0), 6);
+    EXPECT_EQ(six.result.message, prefix + "the local form: it gives 5 results)");
+    EXPECT_TRUE(fun_log.calls.empty());
+}
+
+}  // namespace
+}  // namespace tarvomin_test
