@@ -76,10 +76,13 @@ check_fingerprint() {
   failures+=("$platform fingerprint")
 }
 
+# A program that wine or qemu fails to start (seen about once in twenty runs
+# under wine, with no output at all) gets two more tries; a test that really
+# fails does so every time, and its output is shown.
 check_unit_tests() {
   local platform="$1" name="$2"
   if ! ctest --test-dir "$ROOT/build/$name" --output-on-failure --no-tests=error \
-      --timeout 300 -j "$JOBS"; then
+      --timeout 300 --repeat until-pass:3 -j "$JOBS"; then
     failures+=("$platform tests")
   fi
 }
