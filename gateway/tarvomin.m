@@ -109,9 +109,16 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                      evaluations after the first global search. bobyqa
 %                      suits smooth costs and many-minima costs with a
 %                      global trend; sbplx separable ones with many
-%                      minima. They need a build with NLopt
-%                      (tarvomin:hybridUnavailable otherwise; see
-%                      docs/building.md).
+%                      minima.
+%                    {'bobyqa', 'sbplx'}, a list of NLopt's methods
+%                      Each finish runs them in turn, each from the best
+%                      point of the one before; the share and the phases
+%                      are those of the first. {'bobyqa', 'sbplx'} solved
+%                      the most of the benchmark's problems at 2,000 and at
+%                      20,000 evaluations (docs/choosing-settings.md).
+%                    NLopt's methods need a build with NLopt
+%                    (tarvomin:hybridUnavailable otherwise; see
+%                    docs/building.md).
 %     PlotFcn        A function handle or a cell array of them, called like
 %                    an output function, drawing in the current figure;
 %                    tarvominplotbestf plots the best cost against the
@@ -491,10 +498,10 @@ function [x, fval, report, reached] = finish_with_nlopt(fun, lb, ub, x, fval, se
 % mostly ends well inside its share; measured in bench/hybrid/, the phases
 % solve more than the first finish alone.)
 start_cost = fval;
-[x, fval, count, runs, reached, message] = nlopt_runs(fun, lb, ub, x, fval, settings, cap, clock);
+[x, fval, count, runs, reached, message] = nlopt_finish(fun, lb, ub, x, fval, settings, cap, clock);
 phases = 1;
 seed = settings.seed + settings.starts;
-while nlopt_setting(settings.hybrid.method, 5) && isfinite(settings.budget) && ~reached && ...
+while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) && ~reached && ...
     cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
@@ -508,7 +515,7 @@ while nlopt_setting(settings.hybrid.method, 5) && isfinite(settings.budget) && ~
   z = run.x;
   f = run.fval;
   if run.reason == 0 && isfinite(f)
-    [z, f, made, more_runs, reached, more] = nlopt_runs(fun, lb, ub, z, f, settings, ...
+    [z, f, made, more_runs, reached, more] = nlopt_finish(fun, lb, ub, z, f, settings, ...
       left - run.funccount, clock);
     count = count + made;
     runs = runs + more_runs;
@@ -543,13 +550,35 @@ else
 end
 end
 
-function [x, fval, count, runs, reached, message] = nlopt_runs(fun, lb, ub, x, fval, settings, cap, ...
-                                                              clock)
+function [x, fval, count, runs, reached, message] = nlopt_finish(fun, lb, ub, x, fval, settings, ...
+                                                                cap, clock)
+% One finish: each of the finish's NLopt methods in turn (one, or a list),
+% each from the best point of the one before, within the budget cap.
+count = 0;
+runs = 0;
+reached = false;
+message = '';
+for m = 1:numel(settings.hybrid.methods)
+  if reached || ~(cap - count >= 1)
+    break;
+  end
+  [x, fval, made, more_runs, reached, more] = nlopt_runs(fun, lb, ub, x, fval, settings, ...
+    settings.hybrid.methods{m}, cap - count, clock);
+  count = count + made;
+  runs = runs + more_runs;
+  if more_runs > 0
+    message = more;
+  end
+end
+end
+
+function [x, fval, count, runs, reached, message] = nlopt_runs(fun, lb, ub, x, fval, settings, ...
+                                                              method, cap, clock)
 % NLopt's method inside the MEX, in the box itself (no projection), from x
 % with first steps of a fraction of each variable's range; run again from
 % its best point with smaller steps while that lowers the cost and budget
 % remains (NLOPT_SETTINGS).
-step = nlopt_setting(settings.hybrid.method, 3) * (ub - lb);
+step = nlopt_setting(method, 3) * (ub - lb);
 tolerance = reshape(settings.resolution, size(lb));
 count = 0;
 runs = 0;
@@ -563,7 +592,7 @@ while improved && cap - count >= 1 && ~reached
   end
   try
     [f, z, made, code, message] = tarvomin_mex('local', fun, lb, ub, x, fval, ...
-      settings.hybrid.method, step, cap - count, tolerance, settings.objective_limit, remaining);
+      method, step, cap - count, tolerance, settings.objective_limit, remaining);
   catch failure
     raise_as_tarvomin(failure);
   end
@@ -579,7 +608,7 @@ while improved && cap - count >= 1 && ~reached
   if code == 6
     break;
   end
-  step = step * nlopt_setting(settings.hybrid.method, 4);
+  step = step * nlopt_setting(method, 4);
 end
 end
 
@@ -972,6 +1001,10 @@ if ~isfield(options, 'HybridFcn')
   return;
 end
 value = options.HybridFcn;
+if is_method_list(value)
+  hybrid = nlopt_list_option(value);
+  return;
+end
 method = value;
 method_options = struct();
 if iscell(value) && any(numel(value) == [1 2])
@@ -987,22 +1020,51 @@ nlopt_methods = NLOPT_METHODS();
 if ~ischar(method) || ~any(strcmp(method, [{'fminsearch'}, nlopt_methods])) || ...
     ~(isstruct(method_options) && isscalar(method_options))
   fail('tarvomin:badHybridFcn', ['option HybridFcn must be [], @fminsearch, ''fminsearch'', ' ...
-    '%s, or one of them with options in a cell, {@fminsearch, optimset(...)} or ' ...
-    '{''bobyqa'', struct(''MaxFunEvals'', n)}, not %s'], ...
+    '%s, one of them with options in a cell, {@fminsearch, optimset(...)} or ' ...
+    '{''bobyqa'', struct(''MaxFunEvals'', n)}, or a list of NLopt''s methods, ' ...
+    '{''bobyqa'', ''sbplx''}, not %s'], ...
     strjoin(strcat('''', nlopt_methods, ''''), ', '), describe(value));
 end
 share = HYBRID_LOCAL_SHARE();
+methods = {method};
 if ~strcmp(method, 'fminsearch')
   method_options = nlopt_options(method_options);
-  if ~tarvomin_mex('local')
-    fail('tarvomin:hybridUnavailable', ['HybridFcn ''%s'' needs NLopt, which this build of ' ...
-      'tarvomin was made without: install NLopt (Debian and Ubuntu: libnlopt-dev; Fedora: ' ...
-      'NLopt-devel; Homebrew: nlopt) and build tarvomin again; see docs/building.md. ' ...
-      'HybridFcn @fminsearch needs nothing more.'], method);
-  end
+  require_nlopt(method);
   share = nlopt_setting(method, 2);
 end
-hybrid = struct('method', method, 'options', method_options, 'share', share);
+hybrid = struct('method', method, 'methods', {methods}, 'options', method_options, 'share', share);
+end
+
+function yes = is_method_list(value)
+% Two or more names in a cell: a list of NLopt's methods, each finish
+% running them in turn.
+yes = iscell(value) && numel(value) >= 2 && all(cellfun(@(m) ischar(m) && isrow(m), value(:)'));
+end
+
+function hybrid = nlopt_list_option(value)
+% A finish of NLopt's methods one after another, each from the best point
+% of the one before; the share of the budget and the phases are those of
+% the first.
+methods = value(:)';
+nlopt_methods = NLOPT_METHODS();
+unknown = methods(~ismember(methods, nlopt_methods));
+if ~isempty(unknown)
+  fail('tarvomin:badHybridFcn', ['a list of methods in HybridFcn takes only NLopt''s methods ' ...
+    '%s, not ''%s'''], strjoin(strcat('''', nlopt_methods, ''''), ', '), unknown{1});
+end
+name = strjoin(methods, ', ');
+require_nlopt(name);
+hybrid = struct('method', name, 'methods', {methods}, 'options', struct(), ...
+                'share', nlopt_setting(methods{1}, 2));
+end
+
+function require_nlopt(method)
+if ~tarvomin_mex('local')
+  fail('tarvomin:hybridUnavailable', ['HybridFcn ''%s'' needs NLopt, which this build of ' ...
+    'tarvomin was made without: install NLopt (Debian and Ubuntu: libnlopt-dev; Fedora: ' ...
+    'NLopt-devel; Homebrew: nlopt) and build tarvomin again; see docs/building.md. ' ...
+    'HybridFcn @fminsearch needs nothing more.'], method);
+end
 end
 
 function options = nlopt_options(given)

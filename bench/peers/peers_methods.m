@@ -17,6 +17,9 @@ rows = {
   'tarvomin',          'octave', 1,    'the defaults a user gets: only `MaxFunctionEvaluations` set to the budget, `Display` ''off'', `Seed` the run''s seed'
   'tarvomin hybrid',   'octave', 2.5,  'the same with `HybridFcn` @fminsearch (the local finish counts inside the budget and may stop before spending it)'
   'tarvomin 4 starts', 'octave', 1.5,  '`Starts` 4 and `MaxFunctionEvaluations` budget / 4, the same total, run one after another (seeds 4s - 3 to 4s for seed s)'
+  'tarvomin bobyqa',   'octave', 1.5,  'the defaults with `HybridFcn` ''bobyqa'': NLopt''s bounded local method inside the MEX, with the documented scheme of global and local phases'
+  'tarvomin sbplx',    'octave', 1.5,  'the same with `HybridFcn` ''sbplx'''
+  'tarvomin bobyqa+sbplx', 'octave', 1.5, 'the same with `HybridFcn` {''bobyqa'', ''sbplx''}: every finish bobyqa, then sbplx from its best point'
 };
 methods = cell2struct(rows, {'name', 'runs_in', 'cost', 'about'}, 2)';
 end

@@ -176,11 +176,15 @@ if have_nlopt
     'tarvomin:badHybridFcn', 'MaxFunEvals .* at least 1', with('HybridFcn', {'sbplx', struct('MaxFunEvals', 2.5)})
     'tarvomin:badHybridFcn', 'MaxFunEvals .* at least 1', with('HybridFcn', {'bobyqa', struct('MaxFunEvals', '9')})
     'tarvomin:badHybridFcn', 'MaxFunEvals .* at least 1', with('HybridFcn', {'bobyqa', struct('MaxFunEvals', NaN)})
+    'tarvomin:badHybridFcn', 'only NLopt''s methods .* not ''cobyla''', with('HybridFcn', {'bobyqa', 'cobyla'})
+    'tarvomin:badHybridFcn', 'only NLopt''s methods .* not ''fminsearch''', with('HybridFcn', {'sbplx', 'bobyqa', 'fminsearch'})
+    'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', {'bobyqa', 'sbplx', 3})
   };
 else
   rows = {
     'tarvomin:hybridUnavailable', 'HybridFcn ''bobyqa'' needs NLopt', with('HybridFcn', 'bobyqa')
     'tarvomin:hybridUnavailable', 'HybridFcn ''sbplx'' needs NLopt', with('HybridFcn', {'sbplx', struct('MaxFunEvals', 10)})
+    'tarvomin:hybridUnavailable', 'HybridFcn ''bobyqa, sbplx'' needs NLopt', with('HybridFcn', {'bobyqa', 'sbplx'})
   };
 end
 end

@@ -16,6 +16,7 @@ if tarvomin_test_have_nlopt()
     'NaN and Inf costs never become the result', @non_finite
     'the objective limit ends the finish with exit flag 1', @objective_limit
     'bobyqa goes on in phases of global search and finish while budget is left', @phases
+    'a list of methods runs them in turn, each from the best point of the one before', @method_list
     'an error or a bad result of fun in the finish reaches the caller unchanged', @local_failures
   };
 else
@@ -311,10 +312,39 @@ for method = {'bobyqa', 'sbplx'}
 end
 end
 
+function method_list()
+% {'bobyqa', 'sbplx'}: every finish is bobyqa, then sbplx from bobyqa's best
+% point. A budget that ends inside the first method leaves the second out,
+% and then the list gives what the first alone gives.
+lb = [-1 -2 -1];
+ub = [2 1 3];
+cost = @(x) sum((x(:) - [0.3; -1.2; 2]) .^ 2 .* [1; 3; 0.5]) + 0.1 * sum(cos(7 * x(:)));
+[got, calls] = counted(cost, lb, ub, 'MaxFunEvals', 900, 'Seed', 5, 'HybridFcn', {'bobyqa', 'sbplx'});
+hybrid = got.output.hybrid;
+assert(strcmp(hybrid.method, 'bobyqa, sbplx'), 'output.hybrid.method is ''%s''', hybrid.method);
+assert(calls == got.output.funcCount && calls <= 900, 'fun ran %d times; funcCount %d', calls, ...
+  got.output.funcCount);
+assert(~isempty(strfind(hybrid.message, 'NLopt''s sbplx stopped after')), ...
+  'sbplx did not finish the list: %s', hybrid.message);
+again = tarvomin_test_quiet_search(cost, lb, ub, 'MaxFunEvals', 900, 'Seed', 5, 'HybridFcn', {'bobyqa', 'sbplx'});
+assert(isequal(again, got), 'the same call gave cost %.17g, then %.17g', got.fval, again.fval);
+one = tarvomin_test_quiet_search(cost, lb, ub, 'MaxFunEvals', 900, 'Seed', 5, 'HybridFcn', 'bobyqa');
+assert(~isequal(one.fval, got.fval) || ~isequal(one.output.funcCount, got.output.funcCount), ...
+  'the list ran as bobyqa alone');
+% A cap that ends inside bobyqa's first run: sbplx never starts.
+short = {'MaxFunEvals', 40, 'Seed', 5};
+alone = tarvomin_test_quiet_search(cost, lb, ub, short{:}, 'HybridFcn', 'bobyqa');
+listed = tarvomin_test_quiet_search(cost, lb, ub, short{:}, 'HybridFcn', {'bobyqa', 'sbplx'});
+assert(isequal(listed.x, alone.x) && isequal(listed.fval, alone.fval) && ...
+  listed.output.funcCount == alone.output.funcCount, ['with 40 evaluations the list gave %.17g ' ...
+  'after %d, bobyqa alone %.17g after %d'], listed.fval, listed.output.funcCount, alone.fval, ...
+  alone.output.funcCount);
+end
+
 function unavailable()
 lb = [-1 -2 -1];
 ub = [2 1 3];
-for value = {'bobyqa', 'sbplx', {'bobyqa', struct('MaxFunEvals', 10)}}
+for value = {'bobyqa', 'sbplx', {'bobyqa', struct('MaxFunEvals', 10)}, {'bobyqa', 'sbplx'}}
   tarvomin_test_log('start', @tarvomex_test_sphere);
   err = tarvomin_test_expect_failure('without NLopt', @() tarvomin(@(x) tarvomin_test_log('fun', x), ...
     lb, ub, 'HybridFcn', value{1}, 'Display', 'off'), 'tarvomin:hybridUnavailable', ...
