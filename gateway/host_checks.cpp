@@ -12,6 +12,10 @@ bool is_real_numeric_scalar(const mxArray* array) {
     return mxIsNumeric(array) && !mxIsComplex(array) && mxGetNumberOfElements(array) == 1;
 }
 
+bool is_function_handle(const mxArray* array) {
+    return mxIsClass(array, "function_handle") && mxGetNumberOfElements(array) == 1;
+}
+
 void report_error(const char* identifier, const char* format, ...) {
     char message[512];
     va_list arguments;

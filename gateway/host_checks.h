@@ -7,6 +7,7 @@
 
 bool is_real_double_array(const mxArray* array);
 bool is_real_numeric_scalar(const mxArray* array);
+bool is_function_handle(const mxArray* array);  // one handle, not an array of them
 
 // Reports an error through the host; does not return. The message is a
 // printf format.

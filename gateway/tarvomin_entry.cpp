@@ -20,15 +20,6 @@
 
 namespace {
 
-CostTarget handle_target(const mxArray* fun) {
-    return {"fun",
-            fun,
-            true,
-            tarvomin_error_id::OBJECTIVE_FAILED,
-            tarvomin_error_id::OBJECTIVE_NO_RESULT,
-            tarvomin_error_id::BAD_OBJECTIVE_RESULT};
-}
-
 SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress) {
     return {inputs.dimension,        inputs.lower_values,     inputs.upper_values,
             inputs.resolution,       inputs.refinement_limit, inputs.subdomain_limit,
@@ -62,7 +53,7 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     ProgressState progress = progress_start(inputs);
     const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
     const bool done = run_bridged_search(
-        settings_of(inputs, &progress), handle_target(inputs.fun), shape,
+        settings_of(inputs, &progress), fun_target(inputs.fun), shape,
         [&](const SearchContext& context, double cost) {
             progress_finish(&progress, context);
             fill_results(nlhs, plhs, inputs, context, cost, progress);

@@ -16,20 +16,11 @@ const char* const SLOT_NAMES[TARVOMIN_INPUT_COUNT] = {
 };
 
 [[noreturn]] void reject(int slot, const char* expected) {
-    report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                 "tarvomin_mex is tarvomin's own: call tarvomin instead (input %d, %s, must be %s)",
-                 slot + 1, SLOT_NAMES[slot], expected);
-}
-
-bool is_function_handle(const mxArray* array) {
-    return mxIsClass(array, "function_handle") && mxGetNumberOfElements(array) == 1;
+    reject_private_input(SLOT_NAMES, slot, expected);
 }
 
 const double* read_values(const mxArray* prhs[], int slot, std::size_t count) {
-    if (!is_real_double_array(prhs[slot]) || mxGetNumberOfElements(prhs[slot]) != count) {
-        reject(slot, "a real double array with one value per variable");
-    }
-    return mxGetPr(prhs[slot]);
+    return read_private_values(SLOT_NAMES, prhs, slot, count);
 }
 
 double read_scalar(const mxArray* prhs[], int slot) {
@@ -105,4 +96,27 @@ void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInp
     }
     inputs->progress_each_cycle = read_scalar(prhs, TIN_PROGRESS_EACH_CYCLE) != 0;
     inputs->display_lines = read_scalar(prhs, TIN_DISPLAY_LINES) != 0;
+}
+
+void reject_private_input(const char* const* slot_names, int slot, const char* expected) {
+    report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                 "tarvomin_mex is tarvomin's own: call tarvomin instead (input %d, %s, must be %s)",
+                 slot + 1, slot_names[slot], expected);
+}
+
+const double* read_private_values(const char* const* slot_names, const mxArray* prhs[], int slot,
+                                  std::size_t count) {
+    if (!is_real_double_array(prhs[slot]) || mxGetNumberOfElements(prhs[slot]) != count) {
+        reject_private_input(slot_names, slot, "a real double array with one value per variable");
+    }
+    return mxGetPr(prhs[slot]);
+}
+
+CostTarget fun_target(const mxArray* fun) {
+    return {"fun",
+            fun,
+            true,
+            tarvomin_error_id::OBJECTIVE_FAILED,
+            tarvomin_error_id::OBJECTIVE_NO_RESULT,
+            tarvomin_error_id::BAD_OBJECTIVE_RESULT};
 }

@@ -4,8 +4,10 @@
 #ifndef TARVOMEX_GATEWAY_TARVOMIN_INPUTS_H
 #define TARVOMEX_GATEWAY_TARVOMIN_INPUTS_H
 
+#include <cstddef>
 #include <cstdint>
 
+#include "cost_bridge.h"
 #include "host_api.h"
 
 enum TarvominInputSlot {
@@ -51,5 +53,18 @@ struct TarvominInputs {
 };
 
 void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs);
+
+// Checks shared by the private MEX's call forms (this one and the local
+// finish's): a refusal names the input by its place and by the form's own
+// name for it, slot_names[slot].
+[[noreturn]] void reject_private_input(const char* const* slot_names, int slot,
+                                       const char* expected);
+// One value per variable, real doubles.
+const double* read_private_values(const char* const* slot_names, const mxArray* prhs[], int slot,
+                                  std::size_t count);
+
+// The caller's fun as the bridge's target: called through feval, a real
+// numeric scalar result.
+CostTarget fun_target(const mxArray* fun);
 
 #endif

@@ -16,6 +16,7 @@
 #include "error_ids.h"
 #include "host_checks.h"
 #include "search.h"
+#include "tarvomin_inputs.h"
 
 #if defined(TARVOMEX_HAVE_NLOPT)
 #include <nlopt.h>
@@ -66,20 +67,11 @@ struct LocalInputs {
 };
 
 [[noreturn]] void reject(int slot, const char* expected) {
-    report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                 "tarvomin_mex is tarvomin's own: call tarvomin instead (input %d, %s, must be %s)",
-                 slot + 1, SLOT_NAMES[slot], expected);
-}
-
-bool is_function_handle(const mxArray* array) {
-    return mxIsClass(array, "function_handle") && mxGetNumberOfElements(array) == 1;
+    reject_private_input(SLOT_NAMES, slot, expected);
 }
 
 const double* read_values(const mxArray* prhs[], int slot, std::size_t count) {
-    if (!is_real_double_array(prhs[slot]) || mxGetNumberOfElements(prhs[slot]) != count) {
-        reject(slot, "a real double array with one value per variable");
-    }
-    return mxGetPr(prhs[slot]);
+    return read_private_values(SLOT_NAMES, prhs, slot, count);
 }
 
 double read_scalar(const mxArray* prhs[], int slot) {
@@ -169,15 +161,6 @@ struct LocalResult {
     int code;  // nlopt_result
     std::string message;
 };
-
-CostTarget handle_target(const mxArray* fun) {
-    return {"fun",
-            fun,
-            true,
-            tarvomin_error_id::OBJECTIVE_FAILED,
-            tarvomin_error_id::OBJECTIVE_NO_RESULT,
-            tarvomin_error_id::BAD_OBJECTIVE_RESULT};
-}
 
 // Why NLopt stopped, as the end of a sentence, for each result it can give.
 const char* reason_of(int code) {
@@ -392,7 +375,7 @@ void run_local_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     read_local_inputs(nlhs, nrhs, prhs, &inputs);
 #if defined(TARVOMEX_HAVE_NLOPT)
     const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
-    const bool done = run_with_bridge(handle_target(inputs.fun), shape, [&] {
+    const bool done = run_with_bridge(fun_target(inputs.fun), shape, [&] {
         fill_results(nlhs, plhs, inputs, run_local(inputs));
     });
     if (!done) raise_pending_error();

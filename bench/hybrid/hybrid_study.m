@@ -31,7 +31,7 @@ addpath(scratch);
 out_dir = make_absolute_filename(out_dir);
 back = pwd();
 cd(scratch);
-cleanup = onCleanup(@() leave_scratch(scratch, back));
+cleanup = onCleanup(@() study_leave_scratch(scratch, back));
 
 budgets = [2000, 20000];
 seed_counts = [small_seeds, large_seeds];
@@ -91,10 +91,10 @@ settings = struct('fun', 'tarvomin', 'hybrid', false, 'share', 0, 'step', NaN, .
 for share = shares
   for step = steps
     name = sprintf('tarvomin_v%d', numel(settings));
-    text = replace_once(source, 'function [x, fval, exitflag, output] = tarvomin(', ...
+    text = study_replace_once(source, 'function [x, fval, exitflag, output] = tarvomin(', ...
                         sprintf('function [x, fval, exitflag, output] = %s(', name));
-    text = replace_once(text, 'share = 0.7;', sprintf('share = %.17g;', share));
-    text = replace_once(text, 'step = 1e-3;', sprintf('step = %.17g;', step));
+    text = study_replace_once(text, 'share = 0.7;', sprintf('share = %.17g;', share));
+    text = study_replace_once(text, 'step = 1e-3;', sprintf('step = %.17g;', step));
     fid = fopen(fullfile(scratch, [name '.m']), 'w');
     fputs(fid, text);
     fclose(fid);
@@ -102,20 +102,6 @@ for share = shares
                                'label', sprintf('%.1f / %.0e', share, step)); %#ok<AGROW>
   end
 end
-end
-
-function leave_scratch(scratch, back)
-cd(back);
-confirm_recursive_rmdir(false, 'local');
-rmdir(scratch, 's');
-end
-
-function text = replace_once(text, old, new)
-at = strfind(text, old);
-if numel(at) ~= 1
-  error('hybrid:variant', 'tarvomin.m holds "%s" %d times, not once', old, numel(at));
-end
-text = [text(1:at - 1), new, text(at + numel(old):end)];
 end
 
 function write_tables(file, runs, settings, budgets, seed_counts, tuning, checks, workers, seconds)

@@ -3,16 +3,7 @@ function r = hybrid_task(task)
 % seed, one budget. The error is the lowest cost the run evaluated minus
 % the problem's optimum, so that a point seen but not returned counts the
 % same way as in the peers comparison.
-if task.kind <= 5
-  p = bench_problem(task.kind, task.dimension, task.budget);
-  p.optimum = 0;
-  cost = @objective1;
-  read = @() objective1([], 'read');
-else
-  p = hybrid_check_problem(task.kind, task.dimension, task.budget);
-  cost = @hybrid_check_cost;
-  read = @() hybrid_check_cost([], 'read');
-end
+[p, cost, read] = study_problem(task.kind, task.dimension, task.budget);
 options = {'MaxFunctionEvaluations', task.budget, 'Display', 'off', 'Seed', task.seed};
 if task.hybrid
   options = [options, {'HybridFcn', @fminsearch}];

@@ -34,7 +34,7 @@ addpath(here);
 addpath(scratch);
 back = pwd();
 cd(scratch);
-cleanup = onCleanup(@() leave_scratch(scratch, back));
+cleanup = onCleanup(@() study_leave_scratch(scratch, back));
 
 budgets = [2000, 20000];
 seed_counts = [small_seeds, large_seeds];
@@ -128,7 +128,7 @@ settings = struct('fun', {}, 'method', {}, 'label', {}, 'share', {}, 'step', {},
 for k = 1:rows(list)
   [label, method, share, step, shrink, phases, calls] = list{k, :};
   name = sprintf('tarvomin_v%d', k);
-  text = replace_once(source, 'function [x, fval, exitflag, output] = tarvomin(', ...
+  text = study_replace_once(source, 'function [x, fval, exitflag, output] = tarvomin(', ...
                       sprintf('function [x, fval, exitflag, output] = %s(', name));
   if ~isnan(share)
     text = set_row(text, method, share, step, shrink, phases);
@@ -148,24 +148,10 @@ answers = {'false', 'true'};
 row = sprintf('  ''%s'', %.17g, %.17g, %.17g, %s', method, share, step, shrink, answers{phases + 1});
 pattern = sprintf('\\n  ''%s'', [^\\n]*', method);
 if isempty(regexp(text, pattern, 'once'))
-  text = replace_once(text, sprintf('table = {\n'), sprintf('table = {\n%s\n', row));
+  text = study_replace_once(text, sprintf('table = {\n'), sprintf('table = {\n%s\n', row));
 else
   text = regexprep(text, pattern, [char(10) row], 'once');
 end
-end
-
-function leave_scratch(scratch, back)
-cd(back);
-confirm_recursive_rmdir(false, 'local');
-rmdir(scratch, 's');
-end
-
-function text = replace_once(text, old, new)
-at = strfind(text, old);
-if numel(at) ~= 1
-  error('nlopt:variant', 'tarvomin.m holds "%s" %d times, not once', old, numel(at));
-end
-text = [text(1:at - 1), new, text(at + numel(old):end)];
 end
 
 function write_results(file, runs, settings, budgets, seed_counts, dimensions, workers, seconds)

@@ -2,16 +2,7 @@ function r = nlopt_task(task)
 % One run of nlopt_study: the tarvomin variant task.fun with HybridFcn
 % task.method ('' for none) on one problem, one seed, one budget. The error
 % is the lowest cost the run evaluated minus the problem's optimum.
-if task.kind <= 5
-  p = bench_problem(task.kind, task.dimension, task.budget);
-  p.optimum = 0;
-  cost = @objective1;
-  read = @() objective1([], 'read');
-else
-  p = hybrid_check_problem(task.kind, task.dimension, task.budget);
-  cost = @hybrid_check_cost;
-  read = @() hybrid_check_cost([], 'read');
-end
+[p, cost, read] = study_problem(task.kind, task.dimension, task.budget);
 % task.calls > 1: that many calls with a share of the budget each and
 % seeds of their own, each finished locally; the best counts.
 local = 0;

@@ -283,19 +283,6 @@ expected = sprintf('tarvomin: %s %s Best cost %.8g after %d evaluations.\n', out
 assert(strcmp(text, expected), 'Display final printed "%s", expected "%s"', text, expected);
 end
 
-function f = fail_at(x, call, varargin)
-% The sphere, recorded, until fun's call number `call`, which raises
-% error(varargin{:}) or, with one value given, returns it.
-f = tarvomin_test_log('fun', x);
-if numel(tarvomin_test_log().fun) >= call
-  if numel(varargin) == 1
-    f = varargin{1};
-    return;
-  end
-  error(varargin{:});
-end
-end
-
 function local_failures()
 lb = [-1 -2 -1];
 ub = [2 1 3];
@@ -330,7 +317,7 @@ else
   own = struct('identifier', failure{1}, 'message', sprintf(failure{2:end}));
 end
 tarvomin_test_log('start', @tarvomex_test_sphere);
-err = tarvomin_test_expect_failure(what, @() tarvomin_test_quiet_search(@(x) fail_at(x, 320, failure{:}), lb, ub, ...
+err = tarvomin_test_expect_failure(what, @() tarvomin_test_quiet_search(@(x) tarvomin_test_fail_at(x, 320, failure{:}), lb, ub, ...
   options{:}), '', '');
 assert(strcmp(err.identifier, own.identifier) && strcmp(err.message, own.message), ...
   '%s: the local search raised [%s] "%s", expected [%s] "%s"', what, err.identifier, ...

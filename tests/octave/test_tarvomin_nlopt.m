@@ -256,19 +256,6 @@ for i = 1:size(rows, 1)
 end
 end
 
-function f = fail_at(x, call, varargin)
-% The sphere, recorded, until fun's call number `call`, which raises
-% error(varargin{:}) or, with one value given, returns it.
-f = tarvomin_test_log('fun', x);
-if numel(tarvomin_test_log().fun) >= call
-  if numel(varargin) == 1
-    f = varargin{1};
-    return;
-  end
-  error(varargin{:});
-end
-end
-
 function local_failures()
 lb = [-1 -2 -1];
 ub = [2 1 3];
@@ -298,7 +285,7 @@ for method = {'bobyqa', 'sbplx'}
       own = struct('identifier', failure{1}, 'message', sprintf(failure{2:end}));
     end
     tarvomin_test_log('start', @tarvomex_test_sphere);
-    err = tarvomin_test_expect_failure(what, @() tarvomin_test_quiet_search(@(x) fail_at(x, call, ...
+    err = tarvomin_test_expect_failure(what, @() tarvomin_test_quiet_search(@(x) tarvomin_test_fail_at(x, call, ...
       failure{:}), lb, ub, options{:}), '', '');
     assert(strcmp(err.identifier, own.identifier) && strcmp(err.message, own.message), ...
       '%s: the finish raised [%s] "%s", expected [%s] "%s"', what, err.identifier, err.message, ...
