@@ -56,24 +56,7 @@ end
 weight = arrayfun(@(t) t.budget * (1 + 5 * settings(t.setting).share), tasks);
 [~, order] = sort(weight, 'descend');
 tasks = tasks(order);
-failed = @(e, varargin) struct('error', NaN, 'evaluations', NaN, 'local', NaN, 'failure', e.message);
-results = parcellfun(workers, @hybrid_task, num2cell(tasks), 'UniformOutput', false, ...
-                     'ErrorHandler', failed, 'VerboseLevel', 0);
-bad = find(cellfun(@(r) isfield(r, 'failure'), results));
-if ~isempty(bad)
-  error('hybrid:failed', '%d runs failed; the first: %s', numel(bad), results{bad(1)}.failure);
-end
-results = cellfun(@(r) r, results);
-runs = tasks;
-for k = 1:numel(runs)
-  runs(k).error = results(k).error;
-  runs(k).evaluations = results(k).evaluations;
-  runs(k).local = results(k).local;
-end
-runs = rmfield(runs, 'fun');
-if any([runs.local] < 0) || any([runs.evaluations] > [runs.budget])
-  error('hybrid:budget', 'a run asked for more evaluations than its budget');
-end
+runs = rmfield(study_run(@hybrid_task, tasks, workers), 'fun');
 save('-text', '-zip', fullfile(out_dir, 'runs.txt.gz'), 'runs', 'settings');
 write_tables(fullfile(out_dir, 'tables.md'), runs, settings, budgets, seed_counts, tuning, ...
              checks, workers, toc(started));

@@ -58,23 +58,7 @@ end
 weight = arrayfun(@(t) t.budget * (1 + t.dimension / 5), tasks);
 [~, order] = sort(weight, 'descend');
 tasks = tasks(order);
-failed = @(e, varargin) struct('error', NaN, 'evaluations', NaN, 'local', NaN, 'failure', e.message);
-results = parcellfun(workers, @nlopt_task, num2cell(tasks), 'UniformOutput', false, ...
-                     'ErrorHandler', failed, 'VerboseLevel', 0);
-bad = find(cellfun(@(r) isfield(r, 'failure'), results));
-if ~isempty(bad)
-  error('nlopt:failed', '%d runs failed; the first: %s', numel(bad), results{bad(1)}.failure);
-end
-results = cellfun(@(r) r, results);
-runs = rmfield(tasks, 'fun');
-for k = 1:numel(runs)
-  runs(k).error = results(k).error;
-  runs(k).evaluations = results(k).evaluations;
-  runs(k).local = results(k).local;
-end
-if any([runs.local] < 0) || any([runs.evaluations] > [runs.budget])
-  error('nlopt:budget', 'a run asked for more evaluations than its budget');
-end
+runs = rmfield(study_run(@nlopt_task, tasks, workers), 'fun');
 save('-text', '-zip', fullfile(out_dir, 'nlopt_runs.txt.gz'), 'runs', 'settings');
 write_results(fullfile(out_dir, 'nlopt_results.md'), runs, settings, budgets, seed_counts, ...
               dimensions, workers, toc(started));
