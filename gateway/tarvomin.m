@@ -415,7 +415,7 @@ function [x, fval, report, exitflag] = finish_locally(fun, lb, ub, x, fval, sett
                                                      exitflag, clock)
 % A local search from the global search's best point, inside the budget's
 % remaining evaluations: fminsearch here, NLopt's methods inside the MEX.
-report = struct('method', settings.hybrid.method, 'funcCount', 0, 'fval', fval, ...
+report = struct('method', strjoin(settings.hybrid.methods, ', '), 'funcCount', 0, 'fval', fval, ...
                 'improved', false, 'message', '');
 if exitflag == 1 || exitflag == -1
   report.message = 'Not run: the global search had stopped.';
@@ -435,7 +435,7 @@ if isinf(cap)
 end
 % A MaxFunEvals of the caller's own for the local search is honoured too.
 cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
-if strcmp(settings.hybrid.method, 'fminsearch')
+if strcmp(settings.hybrid.methods{1}, 'fminsearch')
   [x, fval, report] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, report);
 else
   [x, fval, report, reached] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, clock, report);
@@ -994,8 +994,8 @@ fail(identifier, 'option %s must be a function handle or a cell array of them, n
 end
 
 function hybrid = hybrid_option(options)
-% [] for none, or the local method's name, its options and its share of
-% the budget.
+% [] for none, or the local methods (one, or NLopt's methods in turn), their
+% options and their share of the budget.
 hybrid = [];
 if ~isfield(options, 'HybridFcn')
   return;
@@ -1032,7 +1032,7 @@ if ~strcmp(method, 'fminsearch')
   require_nlopt(method);
   share = nlopt_setting(method, 2);
 end
-hybrid = struct('method', method, 'methods', {methods}, 'options', method_options, 'share', share);
+hybrid = struct('methods', {methods}, 'options', method_options, 'share', share);
 end
 
 function yes = is_method_list(value)
@@ -1052,9 +1052,8 @@ if ~isempty(unknown)
   fail('tarvomin:badHybridFcn', ['a list of methods in HybridFcn takes only NLopt''s methods ' ...
     '%s, not ''%s'''], strjoin(strcat('''', nlopt_methods, ''''), ', '), unknown{1});
 end
-name = strjoin(methods, ', ');
-require_nlopt(name);
-hybrid = struct('method', name, 'methods', {methods}, 'options', struct(), ...
+require_nlopt(strjoin(methods, ', '));
+hybrid = struct('methods', {methods}, 'options', struct(), ...
                 'share', nlopt_setting(methods{1}, 2));
 end
 
