@@ -32,11 +32,13 @@ int batch_size(const SearchContext* context) {
 }
 
 // Every point of a batch is drawn before the first is evaluated. A draw
-// reads only the axes, which change after the batch, so the points and the
-// order of the generator's values are those of drawing each point just
-// before its evaluation; but the engine's tables are read once per batch,
-// before the cost function has had the chance to push them out of the
-// processor's caches, rather than once after each of its calls.
+// reads only the axes, which change after the batch, so for a cost function
+// that leaves the generator alone (the gateways' bridge puts it back after
+// every host call) the points and the order of the generator's values are
+// those of drawing each point just before its evaluation; but the engine's
+// tables are read once per batch, before the cost function has had the
+// chance to push them out of the processor's caches, rather than once after
+// each of its calls.
 void draw_and_evaluate_batch(SearchContext* context, double* points) {
     const int n = context->dimension;
     const int count = batch_size(context);
