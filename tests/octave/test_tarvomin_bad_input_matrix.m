@@ -1,7 +1,7 @@
 function test_tarvomin_bad_input_matrix()
 % Every way a tarvomin call can be refused or fail, one row each, checked by
 % its error identifier and followed in the same session by a correct call
-% that must give the reference result. The identifiers come from tarvomin.m
+% that must give the reference result. The identifiers come from tarvomin's m-files
 % and the gateway's table, so a new one cannot be added without a row here.
 tarvomin_test_setup();
 have_nlopt = tarvomin_test_have_nlopt();
@@ -578,8 +578,10 @@ if have_nlopt
   unreachable{end + 1} = 'tarvomin:hybridUnavailable';
 end
 here = fileparts(mfilename('fullpath'));
-sources = {fullfile(here, '..', '..', 'gateway', 'error_ids.h'), ...
-           fullfile(here, '..', '..', 'gateway', 'tarvomin.m')};
+gateway = fullfile(here, '..', '..', 'gateway');
+private_files = dir(fullfile(gateway, 'private', '*.m'));
+sources = [{fullfile(gateway, 'error_ids.h'), fullfile(gateway, 'tarvomin.m')}, ...
+           strcat(fullfile(gateway, 'private', filesep()), {private_files.name})];
 identifiers = {};
 for i = 1:numel(sources)
   assert(exist(sources{i}, 'file') == 2, 'no %s', sources{i});
@@ -587,7 +589,7 @@ for i = 1:numel(sources)
 end
 identifiers = unique(identifiers);
 assert(numel(identifiers) >= 20, 'only %d identifiers read from %s', numel(identifiers), ...
-  strjoin(sources, ' and '));
+  strjoin(sources, ', '));
 missing = setdiff(identifiers, [covered(:)', unreachable]);
 assert(isempty(missing), 'identifiers without a row: %s', strjoin(missing, ', '));
 end

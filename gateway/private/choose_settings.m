@@ -1,0 +1,136 @@
+function settings = choose_settings(options, lb, ub)
+% Checked options with the defaults filled in, and the budget turned into
+% cycles.
+n = numel(lb);
+settings.refinement_cycles = whole_option(options, 'RefinementCycles', 50, 1, intmax('int32'), ...
+  'tarvomin:badRefinementCycles');
+has_budget = isfield(options, 'MaxFunctionEvaluations') || ~isfield(options, 'SubdomainCycles');
+settings.budget = whole_option(options, 'MaxFunctionEvaluations', 20000, 2, flintmax, ...
+  'tarvomin:badBudget');
+settings.subdomain_cycles = whole_option(options, 'SubdomainCycles', 1, 1, intmax('int32'), ...
+  'tarvomin:badSubdomainCycles');
+settings.hybrid = hybrid_option(options);
+settings.budget_limits = false;
+global_budget = settings.budget;
+if ~isempty(settings.hybrid)
+  % The local finish counts inside the budget: it gets its share, and the
+  % global search the rest.
+  global_budget = max(2, settings.budget - round(settings.hybrid.share * settings.budget));
+end
+if has_budget
+  [settings.refinement_cycles, cycles] = cycles_of(global_budget, settings.refinement_cycles);
+  if ~isfield(options, 'SubdomainCycles') || cycles <= settings.subdomain_cycles
+    settings.subdomain_cycles = cycles;
+    settings.budget_limits = true;
+  end
+else
+  settings.budget = Inf;
+end
+settings.resolution = resolution_option(options, lb, ub, n);
+settings.seed = whole_option(options, 'Seed', 1, double(intmin('int32')), ...
+  double(intmax('int32')), 'tarvomin:badSeed');
+settings.objective_limit = -Inf;
+if isfield(options, 'ObjectiveLimit')
+  value = options.ObjectiveLimit;
+  if ~is_real_scalar(value) || isnan(value)
+    fail('tarvomin:badObjectiveLimit', 'option ObjectiveLimit must be a real number, not %s', ...
+      describe(value));
+  end
+  settings.objective_limit = double(value);
+end
+settings.display = display_option(options);
+settings.outfuns = handles_option(options, 'OutputFcn', 'tarvomin:badOutputFcn');
+settings.plotfuns = handles_option(options, 'PlotFcn', 'tarvomin:badPlotFcn');
+settings.starts = whole_option(options, 'Starts', 1, 1, ...
+  double(intmax('int32')) - settings.seed + 1, 'tarvomin:badStarts');
+settings.use_parallel = false;
+if isfield(options, 'UseParallel')
+  value = options.UseParallel;
+  if ~islogical(value) || ~isscalar(value)
+    fail('tarvomin:badUseParallel', 'option UseParallel must be true or false, not %s', ...
+      describe(value));
+  end
+  settings.use_parallel = value;
+end
+settings.max_time = Inf;
+if isfield(options, 'MaxTime')
+  value = options.MaxTime;
+  if ~is_real_scalar(value) || ~(value > 0)
+    fail('tarvomin:badMaxTime', 'option MaxTime must be a positive number of seconds, not %s', ...
+      describe(value));
+  end
+  settings.max_time = double(value);
+end
+end
+
+function value = whole_option(options, name, default, lowest, highest, identifier)
+value = default;
+if ~isfield(options, name)
+  return;
+end
+value = options.(name);
+if ~is_real_scalar(value) || value ~= fix(value) || value < lowest || value > highest
+  fail(identifier, 'option %s must be a whole number from %d to %d, not %s', name, lowest, ...
+    highest, describe(value));
+end
+value = double(value);
+end
+
+function resolution = resolution_option(options, lb, ub, n)
+if ~isfield(options, 'Resolution')
+  resolution = 1e-8 * (ub(:) - lb(:));
+  return;
+end
+value = options.Resolution;
+if ~isnumeric(value) || ~isreal(value) || issparse(value) || ~any(numel(value) == [1 n])
+  if n == 1
+    wanted = 'a positive real scalar';
+  else
+    wanted = sprintf('a real scalar or %d real values, one per variable', n);
+  end
+  fail('tarvomin:badResolution', 'option Resolution must be %s, not %s', wanted, describe(value));
+end
+value = double(value(:));
+bad = find(~(value > 0 & isfinite(value)), 1);
+if ~isempty(bad)
+  fail('tarvomin:badResolution', 'option Resolution must be positive and finite, but value %d is %g', ...
+    bad, value(bad));
+end
+resolution = value .* ones(n, 1);
+end
+
+function display = display_option(options)
+display = 'final';
+if ~isfield(options, 'Display')
+  return;
+end
+value = options.Display;
+words = {'off', 'none', 'final', 'iter'};
+if ~ischar(value) || ~any(strcmpi(value, words))
+  fail('tarvomin:badDisplay', 'option Display must be ''off'', ''none'', ''final'' or ''iter'', not %s', ...
+    describe(value));
+end
+display = lower(value);
+if strcmp(display, 'none')
+  display = 'off';
+end
+end
+
+function handles = handles_option(options, name, identifier)
+% A function handle or a cell array of them.
+handles = {};
+if ~isfield(options, name)
+  return;
+end
+value = options.(name);
+if isa(value, 'function_handle') && isscalar(value)
+  handles = {value};
+  return;
+end
+if iscell(value) && all(cellfun(@(f) isa(f, 'function_handle') && isscalar(f), value(:)'))
+  handles = value(:)';
+  return;
+end
+fail(identifier, 'option %s must be a function handle or a cell array of them, not %s', name, ...
+  describe(value));
+end

@@ -1,0 +1,7 @@
+function finish(settings, callbacks, x, fval, funccount, iterations, boxwidth, message)
+call_output_functions(callbacks, x, progress_values(funccount, fval, iterations, boxwidth), 'done');
+if ~strcmp(settings.display, 'off')
+  fprintf('tarvomin: %s Best cost %.8g after %d evaluations.\n', message, fval, funccount);
+  flush_output();
+end
+end

@@ -1,0 +1,33 @@
+function [x, fval, report, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, ...
+                                                     exitflag, clock)
+% A local search from the global search's best point, inside the budget's
+% remaining evaluations: fminsearch here, NLopt's methods inside the MEX.
+report = struct('method', strjoin(settings.hybrid.methods, ', '), 'funcCount', 0, 'fval', fval, ...
+                'improved', false, 'message', '');
+if exitflag == 1 || exitflag == -1
+  report.message = 'Not run: the global search had stopped.';
+  return;
+end
+if ~(settings.max_time - toc(clock) > 0)
+  report.message = 'Not run: the time limit had passed.';
+  return;
+end
+free = ub(:) > lb(:);
+if ~any(free) || ~(cap >= 2) || ~isfinite(fval)
+  report.message = 'Not run: nothing left to improve or no budget left.';
+  return;
+end
+if isinf(cap)
+  cap = 200 * nnz(free);
+end
+% A MaxFunEvals of the caller's own for the local search is honoured too.
+cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
+if strcmp(settings.hybrid.methods{1}, 'fminsearch')
+  [x, fval, report] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, report);
+else
+  [x, fval, report, reached] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, clock, report);
+  if reached
+    exitflag = 1;
+  end
+end
+end

@@ -1,0 +1,104 @@
+function [x, fval, report] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, report)
+% The search works on a scaled problem: Octave's and MATLAB's fminsearch
+% make their first simplex 5% of each start coordinate, so with the start
+% point at 1 in every scaled variable the first steps are a small fraction
+% of each variable's range, however large the point's coordinates. Every
+% point it asks for is projected onto the box before fun sees it. It
+% restarts from its best point while that improves and budget remains.
+range = ub(:) - lb(:);
+scale = HYBRID_FIRST_STEP() * range(free) / 0.05;
+local_options = optimset('Display', 'off', 'MaxIter', Inf, 'TolFun', 0, ...
+  'TolX', min(settings.resolution(free) ./ scale));
+local_options = optimset(local_options, settings.hybrid.options);
+local_cost('start', cap, x, fval);
+cleanup = onCleanup(@() local_cost('stop'));
+improved = true;
+while improved && local_cost('left') > nnz(free) + 1
+  [base, before] = local_cost('best');
+  local_options = optimset(local_options, 'MaxFunEvals', local_cost('left'));
+  cost = @(z) local_cost(z, fun, base, scale, free, lb, ub);
+  try
+    fminsearch(cost, ones(nnz(free), 1), local_options);
+  catch failure
+    if ~strcmp(failure.identifier, 'tarvominLocal:budgetSpent')
+      rethrow(failure);
+    end
+  end
+  [~, after] = local_cost('best');
+  improved = after < before;
+end
+[best_x, best_f, count] = local_cost('best');
+report.funcCount = count;
+report.fval = best_f;
+report.improved = best_f < fval;
+report.message = sprintf('fminsearch made %d evaluations from the best point of the global search', ...
+  count);
+if report.improved
+  x = best_x;
+  fval = best_f;
+  report.message = [report.message ' and lowered its cost.'];
+else
+  report.message = [report.message ' and did not lower its cost.'];
+end
+end
+
+function varargout = local_cost(z, fun, base, scale, free, lb, ub)
+% The local search's cost of a scaled point, with the count of evaluations
+% and the best point kept across its restarts. local_cost('start', cap,
+% x, f) and local_cost('stop') open and close a local search; 'left' and
+% 'best' read its state. Only one local search can be open at a time.
+persistent state
+if ischar(z)
+  switch z
+    case 'start'
+      if ~isempty(state)
+        fail('tarvomin:nestedCall', ['cannot start a search from inside the cost function ' ...
+          'or an output function of another search: one search runs at a time']);
+      end
+      state = struct('cap', fun, 'count', 0, 'x', base, 'f', scale);
+    case 'stop'
+      state = [];
+    case 'left'
+      varargout{1} = state.cap - state.count;
+    case 'best'
+      varargout = {state.x, state.f, state.count};
+  end
+  return;
+end
+if state.count >= state.cap
+  error('tarvominLocal:budgetSpent', 'the local search has spent its budget');
+end
+x = base(:);
+x(free) = x(free) + scale .* (z(:) - 1);
+x = reshape(min(max(x, lb(:)), ub(:)), size(lb));
+f = fun(x);
+if ~(isnumeric(f) && isreal(f) && isscalar(f))
+  fail('tarvomin:badObjectiveResult', 'fun returned %s; it must return a real numeric scalar, the cost', ...
+    describe_result(f));
+end
+state.count = state.count + 1;
+if f < state.f
+  state.f = double(f);
+  state.x = x;
+end
+varargout{1} = double(f);
+end
+
+function text = describe_result(f)
+% As the search's own message says it, for a cost it cannot use.
+if ~isnumeric(f)
+  text = sprintf('a value of class %s', class(f));
+elseif isempty(f)
+  text = sprintf('an empty %s array', class(f));
+elseif ~isreal(f)
+  text = sprintf('a complex %s value', class(f));
+else
+  text = sprintf('a %s %s array', strjoin(arrayfun(@num2str, size(f), 'UniformOutput', false), ...
+    '-by-'), class(f));
+end
+end
+
+function step = HYBRID_FIRST_STEP()
+% The local search's first steps, as a fraction of each variable's range.
+step = 1e-3;
+end

@@ -1,0 +1,6 @@
+function notice(settings, text)
+if ~strcmp(settings.display, 'off')
+  fprintf('tarvomin: %s\n', text);
+  flush_output();
+end
+end

@@ -1,0 +1,29 @@
+function stopped = report_parallel(runs, settings, callbacks)
+% The starts ran side by side: the display shows one line per start and
+% the output and plot functions see each start as one iteration, in seed
+% order, once all have ended.
+stopped = false;
+if strcmp(settings.display, 'iter')
+  fprintf('%10s %12s %12s %16s %9s\n', 'start', 'seed', 'f-count', 'best f(x)', 'exitflag');
+  for k = 1:numel(runs)
+    fprintf('%10d %12d %12d %16.8g %9d\n', k, runs(k).seed, runs(k).funccount, runs(k).fval, ...
+      exit_flag_of(runs(k).reason));
+  end
+  flush_output();
+end
+evaluations = 0;
+best = Inf;
+best_x = NaN(size(runs(1).x));
+for k = 1:numel(runs)
+  evaluations = evaluations + runs(k).funccount;
+  if runs(k).fval < best
+    best = runs(k).fval;
+    best_x = runs(k).x;
+  end
+  values = progress_values(evaluations, best, k, NaN);
+  if call_output_functions(callbacks, best_x, values, 'iter')
+    stopped = true;
+    return;
+  end
+end
+end

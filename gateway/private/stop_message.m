@@ -1,0 +1,27 @@
+function message = stop_message(reason, settings, funccount)
+per_start = '';
+if settings.starts > 1
+  per_start = ' per start';
+end
+switch reason
+  case 0
+    if settings.budget_limits && ~isempty(settings.hybrid)
+      message = sprintf(['The global search spent its share of the budget of %d ' ...
+        'evaluations%s.'], settings.budget, per_start);
+    elseif settings.budget_limits && funccount == settings.budget
+      message = sprintf('The budget of %d evaluations%s is spent.', settings.budget, per_start);
+    elseif settings.budget_limits
+      message = sprintf(['The budget of %d evaluations%s is spent as far as whole subdomain ' ...
+        'cycles go.'], settings.budget, per_start);
+    else
+      message = sprintf('All %d subdomain cycles ran.', settings.subdomain_cycles);
+    end
+  case 1
+    message = sprintf('The best cost reached the objective limit %s.', ...
+      exact_text(settings.objective_limit));
+  case 2
+    message = 'An output function asked to stop.';
+  otherwise
+    message = sprintf('The time limit of %g seconds passed.', settings.max_time);
+end
+end
