@@ -1,21 +1,25 @@
-// The process-wide pseudo-random generator, inline so that the draw loop
-// does not pay a call per variate. Fixed here rather than taken from the C
-// library, so that a seed gives the same search on every platform, and so
-// that other code in the host process that seeds or draws from the C
-// library's generator cannot disturb a search.
+// The pseudo-random generator, inline so that the draw loop does not pay a
+// call per variate. Fixed here rather than taken from the C library, so that
+// a seed gives the same search on every platform, and so that other code in
+// the host process that seeds or draws from the C library's generator cannot
+// disturb a search. Each search owns its stream (SearchContext::generator),
+// so searches advanced side by side, or one started inside another's cost
+// function, leave each other's sequence alone.
 #ifndef TARVOMEX_ENGINE_RANDOM_STREAM_H
 #define TARVOMEX_ENGINE_RANDOM_STREAM_H
 
 #include <cstdint>
 
-inline uint32_t random_stream_state = 1;
+#include "search.h"
 
-inline void random_stream_seed(int32_t seed) { random_stream_state = static_cast<uint32_t>(seed); }
+inline void random_stream_seed(RandomStream* stream, int32_t seed) {
+    stream->state = static_cast<uint32_t>(seed);
+}
 
 // Next value, 0 to 32767.
-inline int random_stream_next() {
-    random_stream_state = random_stream_state * 214013u + 2531011u;
-    return static_cast<int>((random_stream_state >> 16) & 0x7FFFu);
+inline int random_stream_next(RandomStream* stream) {
+    stream->state = stream->state * 214013u + 2531011u;
+    return static_cast<int>((stream->state >> 16) & 0x7FFFu);
 }
 
 // The largest generator value, the divisor that makes a variate of it.

@@ -3,7 +3,6 @@
 // history's best and the best kept from abandoned stretches.
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 
 #include "search.h"
 #include "work_array.h"
@@ -12,13 +11,6 @@ namespace {
 
 double* history_entry(SearchContext* context, int j) {
     return context->history_points + static_cast<std::size_t>(j) * context->dimension;
-}
-
-// Index of the cycle within the current stretch (cycles since the latest
-// restart).
-int relative_index(const SearchContext* context) {
-    return context->last_restart == 0 ? context->subdomain_counter
-                                      : context->subdomain_counter - context->last_restart - 1;
 }
 
 void print_point_summary(const char* heading, double cost, int n, const double* point) {
@@ -66,59 +58,80 @@ void narrow_or_restart(SearchContext* context, const double* initial_lower,
     }
 }
 
+// Releases a run's arrays however the loop over its batches is left.
+struct RunRelease {
+    SearchRun* run;
+    ~RunRelease() { run_end(run); }
+};
+
+// Evaluates each batch with the context's cost function until the run ends.
+void evaluate_batches(SearchRun* run) {
+    SearchContext* context = run->context;
+    const int n = context->dimension;
+    while (const double* points = run_next_batch(run)) {
+        for (int k = 0; k < run->batch_size; ++k) {
+            run->costs[k] = context->cost_function(context, points + static_cast<std::size_t>(k) * n);
+        }
+        run_take_costs(run, run->costs);
+    }
+}
+
 }  // namespace
 
 double run_search(SearchContext* context) {
-    const int n = context->dimension;
-    const WorkArray initial_lower(n);
-    const WorkArray initial_upper(n);
-    for (int i = 0; i < n; ++i) {
-        initial_lower.data()[i] = context->axes[i]->lower;
-        initial_upper.data()[i] = context->axes[i]->upper;
-    }
-    random_seed(context->seed);
-    run_subdomains(context, initial_lower.data(), initial_upper.data());
+    SearchRun run = {};
+    const RunRelease release = {&run};
+    run_start(&run, context);
+    evaluate_batches(&run);
     return context->best_cost;
 }
 
 int run_subdomains(SearchContext* context, const double* initial_lower,
                    const double* initial_upper) {
+    SearchRun run = {};
+    const RunRelease release = {&run};
+    run_start_subdomains(&run, context, initial_lower, initial_upper);
+    evaluate_batches(&run);
+    return 1;
+}
+
+int run_relative_index(const SearchContext* context) {
+    return context->last_restart == 0 ? context->subdomain_counter
+                                      : context->subdomain_counter - context->last_restart - 1;
+}
+
+int run_close_subdomain_cycle(SearchContext* context, const double* initial_lower,
+                              const double* initial_upper, int relative_index) {
+    const int k = relative_index;
+    if (context->verbosity < 2) {
+        std::printf("Subdomain %d: ", k);
+        print_point_summary("Minimum cost = %g\nMinimum Point\n", context->best_cost,
+                            context->dimension, context->best_point);
+    }
+    file_into_history(context, k);
+    if (context->target_cost >= context->best_cost) {
+        if (context->cycle_hook != nullptr) {
+            context->cycle_hook(context, context->subdomain_counter + 1);
+        }
+        return 0;
+    }
+
+    // The first cycle of a stretch is continued by the next on the same
+    // axes; the guard compares the relative index with the absolute limit.
+    if (k > 0 && k != context->subdomain_limit - 1) {
+        narrow_or_restart(context, initial_lower, initial_upper, k);
+    }
+    context->best_cost = context->history_costs[0];
+    context->subdomain_counter += 1;
+    if (context->cycle_hook != nullptr &&
+        context->cycle_hook(context, context->subdomain_counter) != 0) {
+        return 0;
+    }
+    return 1;
+}
+
+int run_conclude(SearchContext* context) {
     const int n = context->dimension;
-    if (context->keep_restart_best) {
-        std::free(context->restart_best_point);  // a context run twice keeps no stale block
-        context->restart_best_point = allocate_doubles(n);
-    }
-
-    context->subdomain_counter = 0;
-    while (context->subdomain_counter < context->subdomain_limit) {
-        const int k = relative_index(context);
-        search_subdomain(context, initial_lower, initial_upper);
-        if (context->verbosity < 2) {
-            std::printf("Subdomain %d: ", k);
-            print_point_summary("Minimum cost = %g\nMinimum Point\n", context->best_cost, n,
-                                context->best_point);
-        }
-        file_into_history(context, k);
-        if (context->target_cost >= context->best_cost) {
-            if (context->cycle_hook != nullptr) {
-                context->cycle_hook(context, context->subdomain_counter + 1);
-            }
-            break;
-        }
-
-        // The first cycle of a stretch is continued by the next on the same
-        // axes; the guard compares the relative index with the absolute limit.
-        if (k > 0 && k != context->subdomain_limit - 1) {
-            narrow_or_restart(context, initial_lower, initial_upper, k);
-        }
-        context->best_cost = context->history_costs[0];
-        context->subdomain_counter += 1;
-        if (context->cycle_hook != nullptr &&
-            context->cycle_hook(context, context->subdomain_counter) != 0) {
-            break;
-        }
-    }
-
     if (context->verbosity < 2) {
         print_point_summary("Global Minimum cost = %g\nMinimum Point\n",
                             context->history_costs[0], n, history_entry(context, 0));

@@ -42,6 +42,11 @@ struct Axis {
 
 struct SearchContext;
 
+// The state of one stream of the pseudo-random generator.
+struct RandomStream {
+    uint32_t state;
+};
+
 // The cost of one point of `dimension` doubles; the point array is reused,
 // so the function must not keep it.
 using CostFunction = double (*)(SearchContext* context, const double* point);
@@ -79,6 +84,7 @@ struct SearchContext {
     double* restart_best_point;      // allocated by the run
     CycleHook cycle_hook;            // none by default
     void* hook_data;                 // the hook's own state, not touched by the engine
+    RandomStream generator;          // this search's own, seeded by the run
 };
 
 // Shared helpers.
@@ -87,12 +93,12 @@ int print_vector(int n, const double* values);
 [[noreturn]] void fatal_out_of_memory();
 [[noreturn]] void fatal_error(const char* text);
 
-// Process-wide pseudo-random generator, 15-bit output.
+// A process-wide stream of the pseudo-random generator, 15-bit output, for
+// code that draws outside a search: every search draws from its context's
+// own stream, seeded with the same sequence.
 int random_seed(int32_t seed);
 int random_next();
 double random_unit();
-// The generator's state, to be put back after code that may run another
-// search in the same process (a cost function, say).
 uint32_t random_state();
 int random_restore(uint32_t state);
 
@@ -123,6 +129,28 @@ int refine_axis(Axis* axis, int k, double x, double d, double bound_lower, doubl
 int search_subdomain(SearchContext* context, const double* initial_lower,
                      const double* initial_upper);
 
+// One subdomain cycle between its batches: where its loops stand, so that
+// the cycle can be advanced one batch at a time. search_subdomain is
+// subdomain_begin, then draw, evaluate and take costs while the cycle is in
+// progress, then subdomain_release.
+struct SubdomainCycle {
+    double* points;                // the batch: batch size rows of dimension values
+    double* previous_point;        // best point at the last refinement
+    double last_update_cost;
+    double last_refinement_cost;
+    int32_t in_progress;           // 0 once the cycle has ended
+};
+// Returns in_progress: 0 when the cycle ends without a batch.
+int subdomain_begin(SearchContext* context, SubdomainCycle* cycle, const double* initial_lower,
+                    const double* initial_upper);
+// Draws the next batch into cycle->points; returns its number of points.
+int subdomain_draw_batch(SearchContext* context, SubdomainCycle* cycle);
+// Records the batch's costs (one per point, in order) and runs the loops on
+// to the next batch. Returns in_progress.
+int subdomain_take_costs(SearchContext* context, SubdomainCycle* cycle, const double* costs,
+                         const double* initial_lower, const double* initial_upper);
+int subdomain_release(SubdomainCycle* cycle);
+
 // Narrowing and restart between subdomain cycles.
 int axes_converged(const SearchContext* context);
 int reset_axes(SearchContext* context, const double* initial_lower, const double* initial_upper);
@@ -137,6 +165,45 @@ int narrow_axes(SearchContext* context, const double* initial_lower, const doubl
 double run_search(SearchContext* context);
 int run_subdomains(SearchContext* context, const double* initial_lower,
                    const double* initial_upper);
+
+// A run between its batches (step.cpp). The context is the caller's; the
+// run owns its copy of the initial bounds and its subdomain cycle.
+struct SearchRun {
+    SearchContext* context;
+    double* initial_lower;
+    double* initial_upper;
+    SubdomainCycle cycle;
+    double* costs;                 // room for one batch's costs, for the caller to fill
+    int32_t relative_index;        // of the subdomain cycle in progress
+    int32_t in_progress;           // 0 once the run has ended
+    int32_t batch_size;            // points of the batch handed out last
+};
+// As run_search begins: the initial bounds from the axes, the generator
+// seeded. Returns in_progress.
+int run_start(SearchRun* run, SearchContext* context);
+// As run_subdomains begins, from the given initial bounds and the generator
+// as it stands.
+int run_start_subdomains(SearchRun* run, SearchContext* context, const double* initial_lower,
+                         const double* initial_upper);
+// The next batch's points (batch_size rows of dimension values, valid until
+// the next call on the run), or null once the run has ended.
+const double* run_next_batch(SearchRun* run);
+// The costs of the batch handed out last, one per point in order. The run
+// goes on to its next batch; when it ends, the result stands in the
+// context's best_cost and best_point. Returns in_progress.
+int run_take_costs(SearchRun* run, const double* costs);
+// Frees what the run holds, whether or not it has ended.
+int run_end(SearchRun* run);
+
+// Between subdomain cycles (run.cpp): files the cycle's best, calls the
+// hook, and narrows or restarts. Returns 1 when the run goes on.
+int run_close_subdomain_cycle(SearchContext* context, const double* initial_lower,
+                              const double* initial_upper, int relative_index);
+// After the last cycle: the closing trace and the final choice of result.
+int run_conclude(SearchContext* context);
+// The relative index of the next subdomain cycle (cycles since the latest
+// restart).
+int run_relative_index(const SearchContext* context);
 // The best result of the run so far, as the run would return it if it ended
 // now: the history's best, or the best kept from an abandoned stretch when
 // that is strictly lower. Valid once a subdomain cycle has been filed.

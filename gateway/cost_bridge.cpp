@@ -118,9 +118,7 @@ double evaluate_input() {
 
 void call_host_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
                         const char* failed_id) {
-    const uint32_t generator = random_state();
     call_trapped(nlhs, plhs, nrhs, prhs, name, failed_id);
-    random_restore(generator);
 }
 
 BridgeSession::BridgeSession(const CostTarget& target, mwSize dimension_count,

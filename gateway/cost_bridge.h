@@ -58,8 +58,8 @@ double bridge_cost(const double* point);
 
 // Calls a host function as the bridge does: a failure (an error inside it,
 // trapped where the host traps) reaches the caller as the host's error or as
-// an ObjectiveFailure, and the engine's generator is left as it was, so that
-// a search started inside the call cannot disturb the one in progress.
+// an ObjectiveFailure. A search started inside the call cannot disturb the
+// one in progress: each search draws from its own generator.
 void call_host_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
                         const char* failed_id);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "random_stream.h"
 #include "search.h"
 
 using engine_test::bits;
@@ -46,7 +47,7 @@ TEST(SubdomainSearch, EvaluationCountsAndCounters) {
         auto context = make_context({{0.0, 1.0}, {-1.0, 1.0}}, c.refinement_limit, 1, c.target);
         context->cost_function = recording_cost;
         start_recording(c.rule);
-        random_seed(5);
+        random_stream_seed(&context->generator, 5);
         const double lower[2] = {0.0, -1.0}, upper[2] = {1.0, 1.0};
         ASSERT_EQ(search_subdomain(context.get(), lower, upper), 1);
         EXPECT_EQ(recording.calls, c.evaluations);
@@ -91,7 +92,7 @@ TEST(SubdomainSearch, DrawsOneVariatePerAxisInOrder) {
     context->cost_function = recording_cost;
     start_recording(constant_cost);
     auto fresh = make_context({{0.0, 1.0}, {-5.0, 5.0}, {10.0, 11.0}});
-    random_seed(7);
+    random_stream_seed(&context->generator, 7);
     const double lower[3] = {0.0, -5.0, 10.0}, upper[3] = {1.0, 5.0, 11.0};
     search_subdomain(context.get(), lower, upper);
     random_seed(7);
@@ -134,7 +135,7 @@ TEST(SubdomainSearch, ReinforcesEveryCycleAndRefinesWhenTheBestCostChanges) {
         context->cost_function = recording_cost;
         context->subdomain_counter = c.subdomain_counter;
         start_recording(c.rule);
-        random_seed(11);
+        random_stream_seed(&context->generator, 11);
         search_subdomain(context.get(), lower, upper);
         ASSERT_EQ(recording.calls, 2 * c.refinement_limit);
 
@@ -180,7 +181,7 @@ TEST(SubdomainSearch, LaterSubdomainFirstWindowMeasuredFromZero) {
         context->cost_function = recording_cost;
         context->subdomain_counter = subdomain;
         start_recording(constant_cost);
-        random_seed(10000);  // first draw near the top, so 2x reaches past 5.4
+        random_stream_seed(&context->generator, 10000);  // first draw near the top, so 2x reaches past 5.4
         search_subdomain(context.get(), lower, upper);
         ASSERT_GT(context->best_point[0], 2.7);
         const Axis* axis = context->axes[0];
