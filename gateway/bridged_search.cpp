@@ -7,11 +7,6 @@
 
 namespace {
 
-struct ContextRelease {
-    void operator()(SearchContext* context) const { context_release(context); }
-};
-using ContextHandle = std::unique_ptr<SearchContext, ContextRelease>;
-
 // The error of a failed call, kept outside every C++ scope so that the host's
 // error call, which does not return, is made with nothing left to release.
 struct PendingError {
@@ -19,6 +14,8 @@ struct PendingError {
     char message[1024];
 };
 PendingError pending_error;
+
+}  // namespace
 
 ContextHandle create_search(const SearchSettings& settings) {
     ContextHandle context(context_create(settings.dimension, settings.refinement_limit,
@@ -33,8 +30,6 @@ ContextHandle create_search(const SearchSettings& settings) {
     }
     return context;
 }
-
-}  // namespace
 
 void reject_nested_call(const char* identifier, const char* message) {
     if (bridge_state.in_call) report_error(identifier, "%s", message);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "cost_bridge.h"
 #include "host_api.h"
@@ -31,6 +32,14 @@ struct PointShape {
 
 // Fills the call's results from the finished search, while its context lives.
 using ResultWriter = std::function<void(const SearchContext& context, double cost)>;
+
+struct ContextRelease {
+    void operator()(SearchContext* context) const { context_release(context); }
+};
+using ContextHandle = std::unique_ptr<SearchContext, ContextRelease>;
+
+// A context for the settings, with the cost bridge as its cost function.
+ContextHandle create_search(const SearchSettings& settings);
 
 // Refuses a search started from inside the cost function of another.
 void reject_nested_call(const char* identifier, const char* message);

@@ -5,7 +5,7 @@
 
 #include "error_ids.h"
 
-BridgeState bridge_state = {nullptr, 0, false, {}};
+BridgeState bridge_state = {nullptr, nullptr, 0, false, {}};
 
 namespace {
 
@@ -114,7 +114,97 @@ double evaluate_input() {
     return cost;
 }
 
+// The matrix that carries a call's points, made again only when the number
+// of points changes (a start has ended).
+mxArray* rows_input_for(int count, int dimension) {
+    mxArray*& input = bridge_state.rows_input;
+    const auto rows = static_cast<std::size_t>(count);
+    const auto columns = static_cast<std::size_t>(dimension);
+    if (input != nullptr && (mxGetM(input) != rows || mxGetN(input) != columns)) {
+        mxDestroyArray(input);
+        input = nullptr;
+    }
+    if (input == nullptr) input = mxCreateDoubleMatrix(rows, columns, mxREAL);
+    return input;
+}
+
+std::string describe_costs(const mxArray* result) {
+    const std::string class_name = mxGetClassName(result);
+    if (!mxIsNumeric(result)) return "a value of class " + class_name;
+    if (mxIsEmpty(result)) return "an empty " + class_name + " array";
+    const std::string shape = describe_shape(result) + " " + class_name + " array";
+    return mxIsComplex(result) ? "a complex " + shape : "a " + shape;
+}
+
+bool holds_costs(const mxArray* result, int count) {
+    if (!mxIsNumeric(result) || mxIsComplex(result) || mxGetNumberOfDimensions(result) != 2) {
+        return false;
+    }
+    const auto wanted = static_cast<std::size_t>(count);
+    const std::size_t rows = mxGetM(result);
+    const std::size_t columns = mxGetN(result);
+    return (rows == wanted && columns == 1) || (rows == 1 && columns == wanted);
+}
+
+// Takes over the array and returns it as a plain double array, converted by
+// the host when it is of another class or sparse.
+mxArray* as_plain_doubles(mxArray* result) {
+    const char* conversions[2] = {mxIsSparse(result) ? "full" : nullptr,
+                                  mxIsDouble(result) ? nullptr : "double"};
+    for (const char* conversion : conversions) {
+        if (conversion == nullptr) continue;
+        mxArray* converted = nullptr;
+        try {
+            call_host_function(1, &converted, 1, &result, conversion,
+                               bridge_state.target.failed_id);
+        } catch (...) {
+            mxDestroyArray(result);
+            throw;
+        }
+        mxDestroyArray(result);
+        result = converted;
+        if (result == nullptr) {
+            throw ObjectiveFailure{bridge_state.target.bad_result_id,
+                                   std::string(bridge_state.target.label) +
+                                       " returned costs that could not be read as doubles"};
+        }
+    }
+    return result;
+}
+
 }  // namespace
+
+void bridge_costs_of_rows(const double* points, int count, int dimension, double* costs) {
+    const CostTarget& target = bridge_state.target;
+    mxArray* input = rows_input_for(count, dimension);
+    double* matrix = mxGetPr(input);
+    const auto rows = static_cast<std::size_t>(count);
+    for (std::size_t k = 0; k < rows; ++k) {
+        const double* point = points + k * dimension;
+        for (int i = 0; i < dimension; ++i) matrix[k + rows * i] = point[i];
+    }
+    mxArray* result = nullptr;
+    mxArray* arguments[2] = {const_cast<mxArray*>(target.handle), input};
+    call_host_function(1, &result, 2, arguments, "feval", target.failed_id);
+    bridge_state.evaluation_count += count;
+    if (result == nullptr) {
+        throw ObjectiveFailure{target.no_result_id, std::string(target.label) + " returned no value"};
+    }
+    if (!holds_costs(result, count)) {
+        ObjectiveFailure failure{target.bad_result_id,
+                                 std::string(target.label) + " returned " +
+                                     describe_costs(result) + " for " + std::to_string(count) +
+                                     (count == 1 ? " point" : " points") + "; it must return " +
+                                     std::to_string(count) +
+                                     " real numeric costs, a column or a row, one per row of "
+                                     "its input"};
+        mxDestroyArray(result);
+        throw failure;
+    }
+    result = as_plain_doubles(result);
+    copy_vector(count, mxGetPr(result), costs);
+    mxDestroyArray(result);
+}
 
 void call_host_function(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name,
                         const char* failed_id) {
@@ -133,6 +223,8 @@ BridgeSession::BridgeSession(const CostTarget& target, mwSize dimension_count,
 BridgeSession::~BridgeSession() {
     mxDestroyArray(bridge_state.input);
     bridge_state.input = nullptr;
+    if (bridge_state.rows_input != nullptr) mxDestroyArray(bridge_state.rows_input);
+    bridge_state.rows_input = nullptr;
     bridge_state.in_call = false;
 }
 

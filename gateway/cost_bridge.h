@@ -31,6 +31,7 @@ struct CostTarget {
 // carries each point and the number of evaluations so far.
 struct BridgeState {
     mxArray* input;
+    mxArray* rows_input;         // the matrix of a call with several points, one per row
     long long evaluation_count;  // 64 bits: an unbounded search may pass 2^31
     bool in_call;                // a gateway call is in progress
     CostTarget target;
@@ -55,6 +56,12 @@ double cost_bridge(SearchContext* context, const double* point);
 // caller that is not the engine (tarvomin's local finish): the same call,
 // the same count and the same checks of the result as cost_bridge.
 double bridge_cost(const double* point);
+
+// The costs of `count` points of `dimension` values each (point k at
+// points + k * dimension) from one call of the handle on a count-by-dimension
+// matrix, one point per row: a vectorised cost. Its result must hold count
+// real numeric costs, a column or a row; each point counts as an evaluation.
+void bridge_costs_of_rows(const double* points, int count, int dimension, double* costs);
 
 // Calls a host function as the bridge does: a failure (an error inside it,
 // trapped where the host traps) reaches the caller as the host's error or as

@@ -7,8 +7,9 @@
 //       resolution, refinement_cycles, subdomain_cycles, seed, target,
 //       max_time, progress, progress_each_cycle, display_lines)
 //
-// With the first input 'local' it runs the local finish of NLopt instead;
-// see tarvomin_local.h.
+// With the first input 'local' it runs the local finish of NLopt instead
+// (tarvomin_local.h); with 'vectorized', starts in step with a vectorised
+// fun (tarvomin_vectorized.h).
 #include "bridged_search.h"
 #include "cost_bridge.h"
 #include "error_ids.h"
@@ -17,6 +18,7 @@
 #include "tarvomin_inputs.h"
 #include "tarvomin_local.h"
 #include "tarvomin_progress.h"
+#include "tarvomin_vectorized.h"
 
 namespace {
 
@@ -46,6 +48,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
                        "function of another search: one search runs at a time");
     if (is_local_call(nrhs, prhs)) {
         run_local_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
+    if (is_vectorized_call(nrhs, prhs)) {
+        run_vectorized_call(nlhs, plhs, nrhs, prhs);
         return;
     }
     TarvominInputs inputs;

@@ -41,6 +41,28 @@ int32_t read_whole(const mxArray* prhs[], int slot, double lowest) {
     return static_cast<int32_t>(value);
 }
 
+bool is_int32_whole(double value) {
+    return value >= std::numeric_limits<int32_t>::min() &&
+           value <= std::numeric_limits<int32_t>::max() && value == std::floor(value);
+}
+
+// One seed per start: a real double vector of whole numbers.
+void read_seeds(const mxArray* prhs[], TarvominInputs* inputs) {
+    const mxArray* seeds = prhs[TIN_SEED];
+    const std::size_t count = mxGetNumberOfElements(seeds);
+    if (!is_real_double_array(seeds) || count == 0 ||
+        count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        reject(TIN_SEED, "a real double array of seeds, one per start");
+    }
+    const double* values = mxGetPr(seeds);
+    for (std::size_t j = 0; j < count; ++j) {
+        if (!is_int32_whole(values[j])) reject(TIN_SEED, "whole numbers in the int32 range");
+    }
+    inputs->seeds = values;
+    inputs->start_count = static_cast<int>(count);
+    inputs->seed = static_cast<int32_t>(values[0]);
+}
+
 void require_finite_box(const TarvominInputs& inputs) {
     for (int i = 0; i < inputs.dimension; ++i) {
         const double lower = inputs.lower_values[i];
@@ -54,7 +76,8 @@ void require_finite_box(const TarvominInputs& inputs) {
 
 }  // namespace
 
-void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs) {
+void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs,
+                          bool seed_per_start) {
     if (nrhs != TARVOMIN_INPUT_COUNT) {
         report_error(tarvomin_error_id::PRIVATE_INPUTS,
                      "tarvomin_mex is tarvomin's own: call tarvomin instead (it takes %d inputs)",
@@ -81,7 +104,13 @@ void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInp
 
     inputs->refinement_limit = read_whole(prhs, TIN_REFINEMENT_CYCLES, 1);
     inputs->subdomain_limit = read_whole(prhs, TIN_SUBDOMAIN_CYCLES, 1);
-    inputs->seed = read_whole(prhs, TIN_SEED, std::numeric_limits<int32_t>::min());
+    if (seed_per_start) {
+        read_seeds(prhs, inputs);
+    } else {
+        inputs->seed = read_whole(prhs, TIN_SEED, std::numeric_limits<int32_t>::min());
+        inputs->seeds = nullptr;
+        inputs->start_count = 1;
+    }
     inputs->target_cost = read_scalar(prhs, TIN_TARGET);
     inputs->max_time = read_scalar(prhs, TIN_MAX_TIME);
     if (!(inputs->max_time > 0)) reject(TIN_MAX_TIME, "a positive number of seconds");

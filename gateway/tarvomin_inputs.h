@@ -44,7 +44,9 @@ struct TarvominInputs {
     int dimension;
     int32_t refinement_limit;
     int32_t subdomain_limit;
-    int32_t seed;
+    int32_t seed;             // the first start's
+    const double* seeds;      // one per start, whole numbers in the int32 range
+    int start_count;          // 1 unless the starts run in step
     double target_cost;
     double max_time;          // seconds, may be Inf
     const mxArray* progress;  // a function handle, or null for none
@@ -52,7 +54,9 @@ struct TarvominInputs {
     bool display_lines;       // the progress function prints lines
 };
 
-void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs);
+// With seed_per_start the seed input may hold several seeds, one per start.
+void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs,
+                          bool seed_per_start = false);
 
 // Checks shared by the private MEX's call forms (this one and the local
 // finish's): a refusal names the input by its place and by the form's own

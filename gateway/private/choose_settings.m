@@ -43,15 +43,8 @@ settings.outfuns = handles_option(options, 'OutputFcn', 'tarvomin:badOutputFcn')
 settings.plotfuns = handles_option(options, 'PlotFcn', 'tarvomin:badPlotFcn');
 settings.starts = whole_option(options, 'Starts', 1, 1, ...
   double(intmax('int32')) - settings.seed + 1, 'tarvomin:badStarts');
-settings.use_parallel = false;
-if isfield(options, 'UseParallel')
-  value = options.UseParallel;
-  if ~islogical(value) || ~isscalar(value)
-    fail('tarvomin:badUseParallel', 'option UseParallel must be true or false, not %s', ...
-      describe(value));
-  end
-  settings.use_parallel = value;
-end
+settings.use_parallel = logical_option(options, 'UseParallel', 'tarvomin:badUseParallel');
+settings.use_vectorized = logical_option(options, 'UseVectorized', 'tarvomin:badUseVectorized');
 settings.max_time = Inf;
 if isfield(options, 'MaxTime')
   value = options.MaxTime;
@@ -60,6 +53,17 @@ if isfield(options, 'MaxTime')
       describe(value));
   end
   settings.max_time = double(value);
+end
+end
+
+function value = logical_option(options, name, identifier)
+value = false;
+if ~isfield(options, name)
+  return;
+end
+value = options.(name);
+if ~islogical(value) || ~isscalar(value)
+  fail(identifier, 'option %s must be true or false, not %s', name, describe(value));
 end
 end
 

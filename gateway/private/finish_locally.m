@@ -20,6 +20,10 @@ end
 if isinf(cap)
   cap = 200 * nnz(free);
 end
+if settings.use_vectorized
+  % The local methods are sequential: a vectorised fun gets one row a call.
+  fun = @(x) fun(x(:)');
+end
 % A MaxFunEvals of the caller's own for the local search is honoured too.
 cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
 if strcmp(settings.hybrid.methods{1}, 'fminsearch')

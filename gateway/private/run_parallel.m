@@ -9,7 +9,8 @@ runs = [];
 ran = false;
 one_start = struct('RefinementCycles', settings.refinement_cycles, ...
   'SubdomainCycles', settings.subdomain_cycles, 'Resolution', settings.resolution, ...
-  'ObjectiveLimit', settings.objective_limit, 'Display', 'off');
+  'ObjectiveLimit', settings.objective_limit, 'Display', 'off', ...
+  'UseVectorized', settings.use_vectorized);
 deadline = seconds_now() + settings.max_time - toc(clock);
 if exist('OCTAVE_VERSION', 'builtin')
   if ~load_parallel_package()

@@ -1,6 +1,6 @@
 function [runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock)
-% One search per seed, in parallel when asked and possible; the results do
-% not depend on where a seed ran.
+% One search per seed, in parallel when asked and possible, in step with a
+% vectorised fun; the results do not depend on where or how a seed ran.
 seeds = settings.seed + (0:settings.starts - 1);
 if settings.starts > 1 && settings.use_parallel
   [runs, ran] = run_parallel(fun, lb, ub, settings, seeds, clock);
@@ -8,6 +8,10 @@ if settings.starts > 1 && settings.use_parallel
     stopped = report_parallel(runs, settings, callbacks);
     return;
   end
+end
+if settings.use_vectorized
+  [runs, stopped] = run_in_step(fun, lb, ub, settings, callbacks, seeds, clock);
+  return;
 end
 [runs, stopped] = run_serial(fun, lb, ub, settings, callbacks, seeds, clock);
 end
