@@ -6,7 +6,7 @@ function test_tarvomin_bad_input_matrix()
 tarvomin_test_setup();
 have_nlopt = tarvomin_test_have_nlopt();
 rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt)];
-failing = [failing_calls(); nlopt_failing_calls(have_nlopt)];
+failing = [failing_calls(); vectorized_failing_calls(); nlopt_failing_calls(have_nlopt)];
 direct = [direct_calls(); local_direct_calls(have_nlopt)];
 tarvomex_test_run('tarvomin bad-input matrix', {
   'each rejected call, before fun runs, then a correct call', @() run_rejected(rejected)
@@ -144,6 +144,10 @@ rows = {
   'tarvomin:badUseParallel',      'UseParallel',         with('Starts', 2, 'UseParallel', [true true])
   'tarvomin:badUseParallel',      'UseParallel',         with('Starts', 2, 'UseParallel', {true})
   'tarvomin:badUseParallel',      'UseParallel',         with('UseParallel', int8(1))
+  'tarvomin:badUseVectorized',    'UseVectorized',       with('UseVectorized', 1)
+  'tarvomin:badUseVectorized',    'UseVectorized',       with('UseVectorized', 'true')
+  'tarvomin:badUseVectorized',    'UseVectorized',       with('Starts', 3, 'UseVectorized', [true false])
+  'tarvomin:badUseVectorized',    'UseVectorized',       with('UseVectorized', {true})
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', 'fminbnd')
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', @fminbnd)
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', @(f, x0) fminsearch(f, x0))
@@ -380,6 +384,55 @@ rows = {
 };
 end
 
+function rows = vectorized_failing_calls()
+% A vectorised fun that fails, in the rows of failing_calls: its
+% evaluations count the calls of fun, 2 points each with one start and 6
+% with three.
+v = {'UseVectorized', true};
+v3 = {'UseVectorized', true, 'Starts', 3};
+rows = {
+  'vectorised fun errors at call 4', 'my:rows', '^rows failed$', ...
+    @(X) rows_fail_at(X, 4, 'my:rows', 'rows failed'), v3, 4
+  'vectorised fun returns one cost for two points', 'tarvomin:badObjectiveResult', ...
+    'returned a 1-by-1 double array for 2 points; it must return 2 ', @(X) 1, v, 1
+  'vectorised fun returns a cost too many', 'tarvomin:badObjectiveResult', ...
+    '3-by-1 double array for 2 points', @(X) [tarvomin_test_rows_sphere(X); 1], v, 1
+  'vectorised fun returns a matrix', 'tarvomin:badObjectiveResult', '6-by-3 double array for 6 points', ...
+    @(X) X, v3, 1
+  'vectorised fun returns costs as a 1-by-1-by-2 array', 'tarvomin:badObjectiveResult', ...
+    '1-by-1-by-2 double array for 2 points', @(X) reshape(tarvomin_test_rows_sphere(X), 1, 1, 2), v, 1
+  'vectorised fun returns [] at call 5', 'tarvomin:badObjectiveResult', 'empty double array for 6 points', ...
+    @(X) rows_bad_at(X, 5, []), v3, 5
+  'vectorised fun returns complex costs', 'tarvomin:badObjectiveResult', 'complex 2-by-1 double', ...
+    @(X) tarvomin_test_rows_sphere(X) + 1i, v, 1
+  'vectorised fun returns a logical column', 'tarvomin:badObjectiveResult', 'class logical', ...
+    @(X) true(size(X, 1), 1), v, 1
+  'vectorised fun returns a cell', 'tarvomin:badObjectiveResult', 'class cell', ...
+    @(X) num2cell(tarvomin_test_rows_sphere(X)), v, 1
+  'vectorised fun returns text', 'tarvomin:badObjectiveResult', 'class char', @(X) 'ab', v, 1
+  'vectorised fun returns nothing', 'tarvomin:objectiveNoResult', '^tarvomin: fun returned no value$', ...
+    'direct', {@no_value, 'UseVectorized', true}, []
+  'vectorised fun starts tarvomin', 'tarvomin:nestedCall', '^tarvomin: cannot start a search', ...
+    @(X) nested_tarvomin(X(1, :)) * ones(size(X, 1), 1), v3, 1
+  'vectorised fun returns two costs in the local finish', 'tarvomin:badObjectiveResult', ...
+    '1-by-2 double', @(X) rows_bad_at(X, 16, [1 2]), {'UseVectorized', true, 'HybridFcn', @fminsearch}, 16
+};
+end
+
+function f = rows_fail_at(X, call, varargin)
+if numel(tarvomin_test_log().fun) >= call
+  error(varargin{:});
+end
+f = tarvomin_test_rows_sphere(X);
+end
+
+function f = rows_bad_at(X, call, value)
+f = tarvomin_test_rows_sphere(X);
+if numel(tarvomin_test_log().fun) >= call
+  f = value;
+end
+end
+
 function run_failing(rows)
 each_row(rows, @check_failing);
 end
@@ -390,8 +443,8 @@ tarvomin_test_log('start', cost);
 bounds = {[-1 -1 -1], [1 1 1], 'RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off'};
 if ischar(cost)
   fun = options{1};
-  options = {};
-  call = @() tarvomin(fun, bounds{:});
+  options = options(2:end);
+  call = @() tarvomin(fun, bounds{:}, options{:});
 else
   call = @() tarvomin(@(x) tarvomin_test_log('fun', x), bounds{:}, options{:});
 end
@@ -471,6 +524,15 @@ rows = {
   p, 1, with(11, {})
   p, 1, with(12, 'ab')
   p, 1, with(12, struct())
+  % The starts-in-step form: one seed per start.
+  p, 1, [{'vectorized'}, v(1:11)]
+  p, 6, [{'vectorized'}, v]
+  p, 1, [{'vectorized'}, with(7, [])]
+  p, 1, [{'vectorized'}, with(7, [1 2.5])]
+  p, 1, [{'vectorized'}, with(7, [1 2^31])]
+  p, 1, [{'vectorized'}, with(7, int32([1 2]))]
+  p, 1, [{'vectorized'}, with(7, [1 NaN])]
+  p, 1, [{'vectorized'}, with(1, 'tarvomex_test_sphere')]
 };
 end
 
