@@ -275,6 +275,46 @@ TARVOMIN_SEEDS.update({
     "rejected-local-six-results": local_call(local_inputs(), nlhs=6),
 })
 
+# The starts-in-step form (first byte 190): twelve inputs with a row of
+# seeds, then its fun's script, one operation per call.
+ROWS_OPS = {name: i for i, name in enumerate(
+    "COLUMN ROW WRONG_COUNT MATRIX COMPLEX EMPTY NON_NUMERIC NO_RESULT ERROR INTERRUPT RESEED "
+    "INNER_SEARCH NESTED_CAUGHT".split())}
+
+
+def step_call(inputs, nlhs=5, fun=(), fun_late=(0, "COLUMN", 0), count=190):
+    data = [count, nlhs]
+    for item in inputs:
+        data += item
+    return bytes(data + script(ROWS_OPS, fun, fun_late))
+
+
+def step_box(seeds=(small(2), small(3), small(4)), **settings):
+    shape = {1: SCALAR, 3: ROW3}[len(seeds)]
+    return replaced(tarvomin_box(**settings), 6, array(DOUBLE, shape, *seeds))
+
+
+TARVOMIN_SEEDS.update({
+    "step-three-starts": step_call(step_box()),
+    "step-one-start": step_call(step_box(seeds=(small(5),))),
+    "step-target": step_call(step_box(target=TEN, subdomain=small(6))),
+    "step-restarts": step_call(step_box(subdomain=small(12), resolution=ONE)),
+    "step-rows-and-disturbances": step_call(step_box(), fun=[
+        ("ROW", 0), ("RESEED", 3), ("INNER_SEARCH", 1), ("NESTED_CAUGHT", 0)]),
+    "step-time-limit": step_call(step_box(subdomain=small(8), max_time=TINY)),
+    "step-wrong-count": step_call(step_box(), fun_late=(2, "WRONG_COUNT", 1)),
+    "step-matrix": step_call(step_box(), fun=[("MATRIX", 0)]),
+    "step-complex": step_call(step_box(), fun_late=(1, "COMPLEX", 0)),
+    "step-empty": step_call(step_box(), fun=[("COLUMN", 0), ("EMPTY", 1)]),
+    "step-char": step_call(step_box(), fun=[("NON_NUMERIC", 0)]),
+    "step-no-result": step_call(step_box(), fun_late=(3, "NO_RESULT", 0)),
+    "step-error": step_call(step_box(), fun_late=(2, "ERROR", 0)),
+    "step-interrupt": step_call(step_box(), fun_late=(1, "INTERRUPT", 0)),
+    "step-missing-fun": step_call(replaced(step_box(), 0, array(MISSING_HANDLE, SCALAR))),
+    "rejected-step-fraction-seed": step_call(step_box(seeds=(small(2), small(2.5), small(4)))),
+    "rejected-step-empty-seeds": step_call(replaced(tarvomin_box(), 6, array(DOUBLE, EMPTY_0x0))),
+})
+
 here = os.path.dirname(os.path.abspath(__file__))
 for folder_name, seeds in (("corpus", SEEDS), ("tarvomin_corpus", TARVOMIN_SEEDS)):
     folder = os.path.join(here, folder_name)

@@ -12,9 +12,18 @@
 // alive), and a finished run must give the lowest finite cost fun gave below
 // the start's, inside the box and the budget, fixed variables held.
 //
+// The starts-in-step form ('vectorized' first, one seed per start, a fun
+// that takes one point per row) is fuzzed too: each call must carry two rows
+// per start still running, each start's results must be those of the engine
+// alone with its seed, and every bad result must end the call with its own
+// error and nothing left alive. Its fun's costs depend only on the point, so
+// that the engine alone can be given them; its progress input is always
+// empty.
+//
 // Input format, read byte by byte from the front (missing bytes read as 0):
 //   nrhs (12 unless the byte is 224 or more, then byte % 14; 200 to 223 is
-//     the local form: 12 inputs below 212, otherwise byte - 211), nlhs % 7,
+//     the local form: 12 inputs below 212, otherwise byte - 211; 190 to 199
+//     the starts-in-step form with 12 inputs after its name), nlhs % 7,
 //   per input: kind, shape, then one value code per element (see
 //     fuzz_support.h); kind % 19 is one of the sixteen basic classes, the
 //     slot's own function handle (16: fun in input 1, the progress function
@@ -26,6 +35,9 @@
 //   then its late step: call number (byte, 0 = none), operation, parameter.
 // Call i (from 0) of either function follows its script entry i % length (an
 // empty script is the bowl, or "go on"), except at its late step's call.
+// The starts-in-step form reads its 12 inputs as above (the seeds are input
+// 7), then fun's script: length % 9, then per entry an operation and a
+// parameter, one entry per call of fun.
 // The local form reads its inputs 2 to nrhs as above, except input 7, the
 // method: byte % 5 picks bobyqa, sbplx, cobyla, newuoa or (4) an input read
 // as above; then fun's script, and no progress script.
@@ -960,6 +972,271 @@ void run_local(Bytes& bytes, uint8_t count_byte) {
     release_call(plhs, inputs);
 }
 
+// ---------------------------------------------------------------------------
+// The starts-in-step form: 'vectorized', then the twelve inputs with one
+// seed per start (tarvomin_vectorized.h).
+
+enum class RowsOp {
+    COLUMN,
+    ROW,
+    WRONG_COUNT,
+    MATRIX,
+    COMPLEX,
+    EMPTY,
+    NON_NUMERIC,
+    NO_RESULT,
+    ERROR,
+    INTERRUPT,
+    RESEED,
+    INNER_SEARCH,
+    NESTED_CAUGHT,
+    COUNT
+};
+
+// A cost that depends on the point alone, NaN and infinities among them.
+double point_cost(const double* x, int n) {
+    const double b = bowl(x, n);
+    const double frac = b * 8 - std::floor(b * 8);
+    if (frac < 0.05) return kNaN;
+    if (frac < 0.08) return kInf;
+    if (frac < 0.09) return -kInf;
+    return b;
+}
+
+struct StepRun {
+    int starts = 0;
+    std::vector<std::vector<std::vector<double>>> rows;  // per call, its rows
+};
+StepRun* step_active = nullptr;
+
+void rows_fun(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+    require(!active->failed, "fun was called after a failure");
+    require(nlhs == 1 && nrhs == 1, "fun called with other than one input and one result");
+    const mxArray* X = prhs[0];
+    require(standin::is_live(X) && mxIsDouble(X) && !mxIsComplex(X) &&
+                mxGetNumberOfDimensions(X) == 2,
+            "fun was not handed a live real double matrix");
+    const int n = active->dimension;
+    const std::size_t m = mxGetM(X);
+    require(mxGetN(X) == static_cast<std::size_t>(n) && m >= 2 && m % 2 == 0 &&
+                m <= 2 * static_cast<std::size_t>(step_active->starts),
+            "fun was handed a " + std::to_string(m) + "-by-" + std::to_string(mxGetN(X)) +
+                " matrix");
+    const int call = static_cast<int>(step_active->rows.size());
+    require(call < CALL_BUDGET, "a search in step longer than the budget");
+    std::vector<std::vector<double>> rows(m, std::vector<double>(n));
+    std::vector<double> costs(m);
+    for (std::size_t r = 0; r < m; ++r) {
+        for (int i = 0; i < n; ++i) rows[r][i] = mxGetPr(X)[r + m * i];
+        require_within_bounds(rows[r].data(), active->lower, active->upper, n);
+        costs[r] = point_cost(rows[r].data(), n);
+    }
+    step_active->rows.push_back(rows);
+
+    const Step step = active->fun_script.at(call, static_cast<int>(RowsOp::COLUMN));
+    const std::string bad = id::BAD_OBJECTIVE_RESULT;
+    mxArray* result = nullptr;
+    switch (static_cast<RowsOp>(step.operation)) {
+        case RowsOp::COLUMN: result = standin::create_matrix(m, 1, costs); break;
+        case RowsOp::ROW: result = standin::create_matrix(1, m, costs); break;
+        case RowsOp::WRONG_COUNT: {
+            const std::size_t count = step.parameter & 1 ? m + 1 : m - 1 - step.parameter % (m - 1);
+            costs.resize(count, 1.0);
+            result = step.parameter & 2 ? standin::create_matrix(1, count, costs)
+                                        : standin::create_matrix(count, 1, costs);
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        }
+        case RowsOp::MATRIX:
+            result = standin::create_shaped("double", {m, 2, 1u + step.parameter % 2}, costs);
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        case RowsOp::COMPLEX:
+            result = standin::create_array("double", m, 1, costs, true);
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        case RowsOp::EMPTY:
+            result = standin::create_array(step.parameter & 1 ? "int32" : "double", 0, m);
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        case RowsOp::NON_NUMERIC:
+            result = non_numeric_result(step.parameter, FUN_NAME);
+            note_failure(Outcome::HOST_ERROR, bad, "");
+            break;
+        case RowsOp::NO_RESULT:
+            note_failure(Outcome::HOST_ERROR, id::OBJECTIVE_NO_RESULT, "fun returned no value");
+            return;
+        case RowsOp::ERROR:
+            note_failure(Outcome::HOST_ERROR, "fuzz:rows", "rows failed");
+            throw standin::HostError{"fuzz:rows", "rows failed"};
+        case RowsOp::INTERRUPT:
+            note_failure(Outcome::INTERRUPT, "", "");
+            throw standin::Interrupt{};
+        case RowsOp::RESEED:
+            reseed(step.parameter);
+            result = standin::create_matrix(m, 1, costs);
+            break;
+        case RowsOp::INNER_SEARCH:
+            inner_search(step.parameter);
+            result = standin::create_matrix(m, 1, costs);
+            break;
+        case RowsOp::NESTED_CAUGHT:
+            call_nested(step.parameter, false);
+            result = standin::create_matrix(m, 1, costs);
+            break;
+        case RowsOp::COUNT: fail("unreachable");
+    }
+    plhs[0] = result;
+}
+
+// The MEX's rules for the form: those of the search's own form, but the
+// seeds are a real double array of whole numbers in the int32 range.
+int step_rejection(int nlhs, const std::vector<InputPlan>& in) {
+    if (in.size() != INPUT_COUNT) return -1;
+    std::vector<InputPlan> single = in;
+    const InputPlan& seeds = in[6];
+    bool seeds_ok = seeds.real_double() && seeds.elements() > 0;
+    for (double seed : seeds.values) {
+        seeds_ok = seeds_ok && is_whole_in(seed, -2147483648.0, 2147483647.0);
+    }
+    single[6] = InputPlan{};
+    single[6].class_name = "double";
+    single[6].rows = single[6].columns = 1;
+    single[6].values = {seeds_ok ? 1.0 : 0.5};
+    return expected_rejection(nlhs, single);
+}
+
+// The engine alone with the seed and point_cost: its points and result.
+struct Alone {
+    std::vector<std::vector<double>> points;
+    double cost = 0;
+    std::vector<double> point;
+};
+Alone* alone_active = nullptr;
+
+double alone_cost(SearchContext* context, const double* point) {
+    alone_active->points.emplace_back(point, point + context->dimension);
+    return point_cost(point, context->dimension);
+}
+
+Alone run_alone(const Run& run, int32_t seed) {
+    Alone alone;
+    alone_active = &alone;
+    SearchContext* context = context_create(run.dimension, static_cast<int>(run.refinement),
+                                            static_cast<int>(run.subdomain), run.target);
+    for (int i = 0; i < run.dimension; ++i) {
+        context->axes[i] = axis_create(run.lower[i], run.upper[i]);
+        context->axes[i]->precision = run.resolution[i];
+    }
+    context->cost_function = alone_cost;
+    context->seed = seed;
+    alone.cost = run_search(context);
+    alone.point.assign(context->best_point, context->best_point + run.dimension);
+    context_release(context);
+    alone_active = nullptr;
+    return alone;
+}
+
+void run_in_step(Bytes& bytes) {
+    Run& run = *active;
+    StepRun step_run;
+    step_active = &step_run;
+    run.nlhs = bytes.next() % 7;
+    for (int i = 0; i < INPUT_COUNT; ++i) {
+        run.plans.push_back(read_input(bytes, i));
+        show_input(i, run.plans.back());
+    }
+    run.plans[9] = InputPlan{};  // no progress function
+    run.plans[9].class_name = "double";
+    run.fun_script = read_script(bytes, 9, static_cast<int>(RowsOp::COUNT), 3);
+    const int rejection = step_rejection(run.nlhs, run.plans);
+    if (rejection == 0) {
+        const auto& in = run.plans;
+        run.dimension = static_cast<int>(in[1].elements());
+        run.lower = in[1].values;
+        run.upper = in[2].values;
+        run.resolution = in[3].values;
+        run.refinement = static_cast<long long>(in[4].values[0]);
+        run.subdomain = static_cast<long long>(in[5].values[0]);
+        run.target = in[7].values[0];
+        run.fun_missing = in[0].handle_name != FUN_NAME;
+        step_run.starts = static_cast<int>(in[6].elements());
+    }
+    std::vector<mxArray*> inputs;
+    inputs.push_back(standin::create_string("vectorized"));
+    for (const InputPlan& plan : run.plans) inputs.push_back(create_input(plan));
+    mxArray* plhs[OUTPUT_COUNT + 1] = {};
+    standin::register_function(FUN_NAME, rows_fun);
+    const Ending ending = call_entry(run.nlhs, plhs, inputs);
+    standin::register_function(FUN_NAME, fun);
+
+    if (rejection != 0) {
+        count("in step rejected " + std::to_string(rejection));
+        require(ending.outcome == Outcome::HOST_ERROR &&
+                    ending.error.identifier == id::PRIVATE_INPUTS,
+                "in step: expected privateInputs");
+        require(step_run.rows.empty(), "fun ran before a refusal");
+    } else if (run.fun_missing) {
+        count("in step missing fun");
+        require_failure(ending, {Outcome::HOST_ERROR, "Octave:undefined-function",
+                                 "feval: function 'missing_function' not found"});
+    } else if (run.plans[8].values[0] < 1e3) {
+        // A time limit may end the starts early: the call must still end
+        // with its results or the failure's error.
+        if (run.failed) {
+            require_failure(ending, run.expected);
+        } else {
+            require(ending.outcome == Outcome::RESULTS, "a valid timed call in step failed");
+        }
+        count("in step timed");
+    } else {
+        // The rows of each call: two for each start still running, in start
+        // order, each the next point of that start alone.
+        std::vector<Alone> alone;
+        for (double seed : run.plans[6].values) alone.push_back(run_alone(run, static_cast<int32_t>(seed)));
+        std::vector<std::size_t> used(alone.size(), 0);
+        for (const auto& rows : step_run.rows) {
+            std::size_t r = 0;
+            for (std::size_t j = 0; j < alone.size(); ++j) {
+                if (used[j] == alone[j].points.size()) continue;
+                for (int b = 0; b < 2; ++b, ++r) {
+                    require(r < rows.size() && same_point(rows[r], alone[j].points[used[j]++]),
+                            "a row is not the next point of its start alone");
+                }
+            }
+            require(r == rows.size(), "a call carries rows of no running start");
+        }
+        if (run.failed) {
+            count("in step failed: " + (run.expected.outcome == Outcome::INTERRUPT
+                                            ? std::string("interrupt")
+                                            : run.expected.identifier));
+            require_failure(ending, run.expected);
+        } else {
+            require(ending.outcome == Outcome::RESULTS,
+                    "a valid call in step failed with " + ending.error.identifier + ": " +
+                        ending.error.message);
+            const std::size_t k = alone.size();
+            for (std::size_t j = 0; j < k; ++j) {
+                require(used[j] == alone[j].points.size(), "a start in step ended early");
+                require(same_point({mxGetPr(plhs[0])[j]}, {alone[j].cost}),
+                        "a start's fval is not the engine's alone");
+                if (run.nlhs > 1) {
+                    const double* x = mxGetPr(plhs[1]) + j * run.dimension;
+                    require(same_point(std::vector<double>(x, x + run.dimension), alone[j].point),
+                            "a start's x is not the engine's alone");
+                }
+                if (run.nlhs > 2) {
+                    require(mxGetPr(plhs[2])[j] == static_cast<double>(alone[j].points.size()),
+                            "a start's funccount is not its points");
+                }
+            }
+            count("in step results");
+        }
+    }
+    release_call(plhs, inputs);
+    step_active = nullptr;
+}
+
 void run_one(const uint8_t* data, std::size_t size) {
     Bytes bytes(data, size);
     Run run;
@@ -967,6 +1244,10 @@ void run_one(const uint8_t* data, std::size_t size) {
     const uint8_t count_byte = bytes.next();
     if (count_byte >= 200 && count_byte < 224) {
         run_local(bytes, count_byte);
+        return;
+    }
+    if (count_byte >= 190 && count_byte < 200) {
+        run_in_step(bytes);
         return;
     }
     const int nrhs = count_byte < 224 ? INPUT_COUNT : count_byte % 14;

@@ -65,13 +65,14 @@ octave)
   [ -f "$mex_dir/private/tarvomin_mex.mex" ] || { echo "no $mex_dir/private/tarvomin_mex.mex" >&2; exit 1; }
   tests="$root/tests/octave"
   # One session, the tests that exercise calls, refusals and failures of
-  # objective1, and tarvomin's calls, progress calls, failures and NLopt
+  # objective1, and tarvomin's calls, progress calls, failures, vectorised calls and NLopt
   # finish (its option tests add only m-code and long default searches). Each raises an
   # error when a case fails; the session runs the others all the same, so
   # that memcheck sees them, and fails at the end.
   session="addpath('$mex_dir'); addpath('$tests'); failed = {};"
   for suite in tarvomex_calls tarvomex_errors tarvomex_objective tarvomex_bad_input_matrix \
-               tarvomin_bad_input_matrix tarvomin_progress tarvomin_calls tarvomin_nlopt; do
+               tarvomin_bad_input_matrix tarvomin_progress tarvomin_calls tarvomin_vectorized \
+               tarvomin_nlopt; do
     session+=" try, test_$suite; catch, failed{end + 1} = '$suite'; end;"
   done
   session+=" if ~isempty(failed), error('failed: %s', strjoin(failed, ', ')); end"
