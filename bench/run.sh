@@ -2,14 +2,15 @@
 # The benchmark command: engine time per evaluation, host overhead and memory
 # in Octave, tarvomex and tarvomin beside fminsearch, de_min, samin and
 # SciPy's dual_annealing, tarvomin's function-handle path against a MEX that
-# only calls the handle, and the wall time of tarvomin's starts, serial and
-# parallel. Installs what it needs, builds Release into build/bench, keeps
+# only calls the handle, the wall time of tarvomin's starts, serial and
+# parallel, and tarvomin with a vectorised cost beside Octave's ga and SciPy's
+# differential_evolution. Installs what it needs, builds Release into build/bench, keeps
 # the raw measurements in bench/results-raw/ and writes bench/results.md and
 # bench/convergence.png.
 #
 #   bash bench/run.sh                    every section, results.md written anew
 #   bash bench/run.sh --host-only        host overhead, memory and the handle path
-#   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle,starts
+#   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle,starts,vectorized
 #
 # A run of some sections (also BENCH_SECTIONS=handle,memory) replaces only
 # those sections of bench/results.md, each saying when and where it was
@@ -22,13 +23,13 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
 started=$(date +%s)
 
-all_sections="engine,host,memory,peers,handle,starts"
+all_sections="engine,host,memory,peers,handle,starts,vectorized"
 sections="${BENCH_SECTIONS:-$all_sections}"
 for argument in "$@"; do
   case "$argument" in
     --host-only) sections="host,memory,handle" ;;
     --sections=*) sections="${argument#--sections=}" ;;
-    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle,starts]" >&2
+    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle,starts,vectorized]" >&2
        exit 2 ;;
   esac
 done
@@ -41,7 +42,7 @@ done
 runs() { case ",$sections," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
 
 bash "$ROOT/scripts/install_deps.sh" cmake make g++ libbenchmark-dev "${OCTAVE_PACKAGES[@]}" \
-  octave-optim octave-parallel gnuplot-nox python3-scipy
+  octave-optim octave-parallel octave-ga gnuplot-nox python3-scipy
 require_octave
 
 bench="$ROOT/bench"
@@ -90,7 +91,7 @@ done
 # The host sections set their figures beside the engine's own time. The two
 # builds run in turn, one repetition each, so that the machine's load falls
 # on both alike.
-if runs engine || runs host || runs handle; then
+if runs engine || runs host || runs handle || runs vectorized; then
   echo "== Engine benchmark"
   for repetition in 1 2 3 4 5 6 7; do
     "$build/bench/engine_bench" --benchmark_out="$raw/engine-cmake-$repetition.json" \
@@ -140,6 +141,12 @@ if runs starts; then
     echo "starts_timing failed; see $raw/starts.log" >&2
     exit 1
   }
+fi
+
+if runs vectorized; then
+  echo "== Vectorised costs"
+  "${octave[@]}" "$host_path vectorized_timing('$raw/vectorized.txt', 9)"
+  /usr/bin/python3 "$bench/peers/de_vectorized_timing.py" "$raw/vectorized-scipy.txt" 9
 fi
 
 workers="${BENCH_WORKERS:-$JOBS}"

@@ -2,15 +2,15 @@ function write_results(raw_dir, out_md, out_png, peer_workers, sections)
 % Turns what one run of bench/run.sh measured (the files in raw_dir) into
 % the tables of out_md and the convergence plot out_png. sections names the
 % sections that the run measured, of 'engine', 'host', 'memory', 'peers',
-% 'handle' and 'starts'; all of them (the default) write out_md anew. A run of some of
+% 'handle', 'starts' and 'vectorized'; all of them (the default) write out_md anew. A run of some of
 % them replaces only those sections of the existing out_md, each saying
 % when and where it was measured, and leaves every other figure as it was.
-all_sections = {'engine', 'host', 'memory', 'peers', 'handle', 'starts'};
+all_sections = {'engine', 'host', 'memory', 'peers', 'handle', 'starts', 'vectorized'};
 if nargin < 5, sections = all_sections; end
 machine = read_machine(fullfile(raw_dir, 'machine.txt'));
 whole = all(ismember(all_sections, sections));
 engine = [];
-if ismember('engine', sections) || ismember('host', sections) || ismember('handle', sections)
+if any(ismember({'engine', 'host', 'handle', 'vectorized'}, sections))
   engine = read_engine(raw_dir, 'cmake');
 end
 
@@ -43,6 +43,9 @@ for k = 1:numel(all_sections)
                    load_one(fullfile(raw_dir, 'memory-tarvomin-large.txt'), 'memory'));
     case 'starts'
       write_starts(fid, load_one(fullfile(raw_dir, 'starts.txt'), 'starts'));
+    case 'vectorized'
+      write_vectorized(fid, load_one(fullfile(raw_dir, 'vectorized.txt'), 'vectorized'), ...
+                       read_scipy_vectorized(fullfile(raw_dir, 'vectorized-scipy.txt')), engine);
   end
   fclose(fid);
   texts.(name) = fileread(tmp);
@@ -89,6 +92,7 @@ switch name
   case 'peers',  title = '4. tarvomex and tarvomin beside the alternatives';
   case 'handle', title = '5. Handle path in Octave: tarvomin';
   case 'starts', title = '6. Starts in Octave: one after another and side by side';
+  case 'vectorized', title = '7. Vectorised costs in Octave: UseVectorized';
 end
 end
 
@@ -305,6 +309,113 @@ for cost = {'cheap', 'busy'}
   end
   fprintf(fid, '\n');
 end
+end
+
+function write_vectorized(fid, v, scipy, engine)
+rows = v.rows;
+fprintf(fid, ['`bench/host/vectorized_timing.m`: the cheap cost `@(X) sum((X - c) .^ 2, 2)` ', ...
+              '(c = linspace(-1, 1, N), bounds [-5, 5]) in one call `tarvomin(cost, lb, ub, ', ...
+              '''UseVectorized'', true, ''Starts'', k, ''MaxFunEvals'', B, ''Display'', ''off'')` ', ...
+              'with B = %d / k evaluations per start (rounded to whole hundreds), against the ', ...
+              'one-point-per-call floor: `handle_floor` calling the same cost %d times through feval ', ...
+              'with one 1-by-N point, as the bridge calls a fun of one point (section 5). Every ', ...
+              'configuration is timed once per repetition in an order shuffled anew for each ', ...
+              'repetition, %d repetitions in one Octave process; a ratio is the median of the ', ...
+              'per-repetition ratios of time per evaluation. "Beyond the cost" subtracts the time ', ...
+              'the cost itself takes on batches of the same number of rows from an Octave loop ', ...
+              '(median of as many loops). With UseVectorized the starts gave the output.starts of ', ...
+              'the same calls with one point per call, bit for bit: %s.\n\n'], ...
+        v.total, v.floor_calls, v.repetitions, yes_no(v.identical));
+fprintf(fid, ['| N | floor, us per evaluation | one point per call / floor | Starts 1 | Starts 4 | ', ...
+              'Starts 16 | Starts 64 |\n|---:|---:|---:|---:|---:|---:|---:|\n']);
+for n = unique([rows.n])
+  mine = rows([rows.n] == n);
+  floor_row = mine(strcmp({mine.what}, 'floor'));
+  one = mine(strcmp({mine.what}, 'one point per call'));
+  fprintf(fid, '| %d | %.2f | %.3f |', n, 1e6 * floor_row.seconds / floor_row.evaluations, ...
+          one.floor_ratio);
+  for k = [1 4 16 64]
+    fprintf(fid, ' %.3f |', mine(strcmp({mine.what}, 'UseVectorized') & [mine.k] == k).floor_ratio);
+  end
+  fprintf(fid, '\n');
+end
+fprintf(fid, ['\nTime per evaluation beyond the cost, us, at the same batch sizes: tarvomin''s ', ...
+              'batch is 2 rows per start; Octave''s ga (package ga %s, `gaoptimset(''Vectorized'', ', ...
+              '''on'', ''PopulationSize'', P)`, about 2000 evaluations) evaluates P rows a call; ', ...
+              'SciPy %s''s `differential_evolution(vectorized=True, updating=''deferred'', ', ...
+              'polish=False)` (`bench/peers/de_vectorized_timing.py`, 20000 evaluations, medians of ', ...
+              '%d) evaluates a population of popsize x N points a call, the smallest at least P, ', ...
+              'with the cost written for columns in NumPy and its own time from a Python loop ', ...
+              'subtracted likewise:\n\n'], ga_version(), scipy.version, scipy.repetitions);
+fprintf(fid, ['| N | rows a call | tarvomin, Starts k | tarvomin | ga | differential_evolution ', ...
+              '(its points a call) |\n|---:|---:|---:|---:|---:|---:|\n']);
+for n = unique([rows.n])
+  mine = rows([rows.n] == n);
+  for k = [1 4 16 64]
+    t = mine(strcmp({mine.what}, 'UseVectorized') & [mine.k] == k);
+    g = mine(strcmp({mine.what}, 'ga') & [mine.batch] == t.batch);
+    d = scipy.rows([scipy.rows.n] == n & [scipy.rows.population] == t.batch);
+    ga_text = '';
+    if ~isempty(g), ga_text = sprintf('%.2f', beyond(g)); end
+    de_text = '';
+    if ~isempty(d), de_text = sprintf('%.2f (%d)', d.us_per_eval - d.cost_us_per_eval, d.points); end
+    fprintf(fid, '| %d | %d | %d | %.2f | %s | %s |\n', n, t.batch, k, beyond(t), ga_text, de_text);
+  end
+end
+fprintf(fid, ['\nWhere the time goes at N = 100: the engine''s own time per evaluation is %.2f us ', ...
+              '(section 1), %.0f%% of the floor; the cost itself on 2 rows takes %.2f us per ', ...
+              'evaluation from an Octave loop (one row through feval: the floor, %.2f us). With many ', ...
+              'starts the cost''s share falls to %.2f us (k = 16) and the engine''s stays, while the ', ...
+              'axes of all the starts in step no longer stay in the processor''s caches between ', ...
+              'two of one start''s batches (100 axes of 60 doubles each per start).\n\n'], ...
+        engine_us(engine, 100), 100 * engine_us(engine, 100) / floor_us(rows, 100), ...
+        cost_us(rows, 100, 1), floor_us(rows, 100), cost_us(rows, 100, 16));
+end
+
+function us = beyond(row)
+us = 1e6 * (row.seconds - row.cost_seconds) / row.evaluations;
+end
+
+function us = floor_us(rows, n)
+r = rows([rows.n] == n & strcmp({rows.what}, 'floor'));
+us = 1e6 * r.seconds / r.evaluations;
+end
+
+function us = cost_us(rows, n, k)
+r = rows([rows.n] == n & strcmp({rows.what}, 'UseVectorized') & [rows.k] == k);
+us = 1e6 * r.cost_seconds / r.evaluations;
+end
+
+function us = engine_us(engine, n)
+us = NaN;
+if isempty(engine), return; end
+at = find([engine.n] == n, 1);
+if ~isempty(at), us = engine(at).ns_per_eval / 1000; end
+end
+
+function text = ga_version()
+text = 'unknown';
+[~, info] = pkg('list', 'ga');
+if ~isempty(info), text = info{1}.version; end
+end
+
+function scipy = read_scipy_vectorized(file)
+lines = strsplit(strtrim(fileread(file)), "\n");
+scipy = struct('version', '', 'repetitions', 0, 'rows', struct('n', {}, 'population', {}, ...
+  'points', {}, 'evaluations', {}, 'us_per_eval', {}, 'cost_us_per_eval', {}));
+for k = 1:numel(lines)
+  fields = regexp(lines{k}, '(\w+)=(\S+)', 'tokens');
+  if numel(fields) == 1
+    value = fields{1}{2};
+    if strcmp(fields{1}{1}, 'repetitions'), value = str2double(value); end
+    scipy.(fields{1}{1}) = value;
+  elseif ~isempty(fields)
+    row = struct();
+    for f = 1:numel(fields), row.(fields{f}{1}) = str2double(fields{f}{2}); end
+    scipy.rows(end + 1) = row;
+  end
+end
+scipy.version = scipy.scipy;
 end
 
 function text = yes_no(value)

@@ -16,7 +16,7 @@ ns = [2 10 100];
 ks = [1 4 16 64];
 populations = [8 32 128];
 total = 40000;        % tarvomin's evaluations per call, shared among the starts
-ga_total = 8000;      % ga's, about
+ga_total = 2000;      % ga's, about: its own time per evaluation is far above the others'
 floor_calls = 20000;
 rand('seed', 7); %#ok<RAND>
 rows = struct('n', {}, 'what', {}, 'k', {}, 'batch', {}, 'evaluations', {}, 'seconds', {}, ...
