@@ -80,7 +80,28 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    In parallel, Display 'iter' shows one line per start
 %                    and output and plot functions see each start as one
 %                    iteration once all have ended; MaxTime counts for the
-%                    whole call in both cases. Default false.
+%                    whole call in both cases. With UseVectorized each
+%                    worker runs its start with the vectorised fun, two
+%                    rows a call. Default false.
+%     UseVectorized  true when fun takes many points at once: it is called
+%                    as  f = fun(X)  with X an M-by-N double matrix, one
+%                    point x(:)' per row whatever the shape of lb, and must
+%                    return M real numeric costs, a column or a row. It pays
+%                    for a cheap cost, where calling fun is most of the
+%                    time, and most with many Starts: the starts then
+%                    advance in step, one call of fun per step with the
+%                    2 points of every start still running (a start that
+%                    ends leaves the batch). The results, output.starts
+%                    and funcCount are those of the same call with a fun of
+%                    one point that computes each row with the same
+%                    arithmetic, bit for bit. With Starts above 1, Display
+%                    'iter' shows one line per start and output and plot
+%                    functions see each start as one iteration once all
+%                    have ended, as with UseParallel; MaxTime is checked at
+%                    the end of each subdomain cycle of every start and
+%                    ends all of them at the first check past it. The
+%                    local finish (HybridFcn) is sequential and calls fun
+%                    with one row at a time (M = 1). Default false.
 %     HybridFcn      A local finish from the best point of the global
 %                    search (of the best start), counted inside
 %                    MaxFunctionEvaluations; x and fval come from it only
@@ -186,6 +207,13 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     [x, fval, exitflag, output] = tarvomin(@(x) sum((x - 0.3) .^ 2) + 1, ...
 %         -5 * ones(1, 8), 5 * ones(1, 8), 'MaxFunEvals', 4000, 'HybridFcn', 'bobyqa');
 %     output.hybrid.message
+%
+%     % A vectorised cost with 16 starts in step: one call of fun carries
+%     % the 32 points of a step, one per row:
+%     c = [1 -2 0.5];
+%     [x, fval, exitflag, output] = tarvomin(@(X) sum((X - c) .^ 2, 2), ...
+%         -5 * ones(1, 3), 5 * ones(1, 3), 'UseVectorized', true, 'Starts', 16);
+%     % (examples/example_vectorized.m fits a model this way and times it.)
 %
 %     % Four starts side by side, then a local finish, with a plot:
 %     [x, fval, exitflag, output] = tarvomin(@(x) sum(x .^ 2) - cos(9 * x(1)), ...
