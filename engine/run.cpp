@@ -70,7 +70,8 @@ void evaluate_batches(SearchRun* run) {
     const int n = context->dimension;
     while (const double* points = run_next_batch(run)) {
         for (int k = 0; k < run->batch_size; ++k) {
-            run->costs[k] = context->cost_function(context, points + static_cast<std::size_t>(k) * n);
+            const double* point = points + static_cast<std::size_t>(k) * n;
+            run->costs[k] = context->cost_function(context, point);
         }
         run_take_costs(run, run->costs);
     }

@@ -159,7 +159,8 @@ int search_subdomain(SearchContext* context, const double* initial_lower,
     do {
         const int count = subdomain_draw_batch(context, &cycle);
         for (int k = 0; k < count; ++k) {
-            costs.data()[k] = context->cost_function(context, cycle.points + static_cast<std::size_t>(k) * n);
+            const double* point = cycle.points + static_cast<std::size_t>(k) * n;
+            costs.data()[k] = context->cost_function(context, point);
         }
     } while (subdomain_take_costs(context, &cycle, costs.data(), initial_lower, initial_upper));
     return 1;
