@@ -24,10 +24,26 @@
 # TARVOMEX_LOAD is the Octave command that makes tarvomin available
 # (default: pkg load tarvomex; for a build tree: addpath('/path/to/folder'));
 # MULTISTART_RESULTS is the results folder (default: results/ here).
+#
+# Requeued and preempted tasks. With --requeue (below), a task that the
+# scheduler stops before its end (preemption on a partition with
+# PreemptMode=REQUEUE, a failed node, scontrol requeue) goes back into the
+# queue and later runs again from the start, with SLURM_RESTART_COUNT set
+# to the number of restarts (the task prints it to its log; add
+# --open-mode=append to sbatch to keep the lines of earlier runs). The
+# search of a seed is the same search every time, so the restarted task
+# writes the same result file: a requeue costs the time the stopped run
+# had spent, never the result. A stopped run leaves no result behind
+# (multistart_task.m writes its file under another name and renames it
+# once complete), so multistart_gather.m never reads half a line; and
+# Octave does not save its workspace into this folder when the scheduler
+# sends it SIGTERM. The scheduler waits a while before it starts a
+# requeued task again (two minutes by default).
 #SBATCH --job-name=tarvomex-multistart
 #SBATCH --ntasks=1
 #SBATCH --cpus-per-task=1
 #SBATCH --time=00:10:00
+#SBATCH --requeue
 set -euo pipefail
 
 seed="${SLURM_ARRAY_TASK_ID:?run this as a job array task, or set SLURM_ARRAY_TASK_ID}"
@@ -38,5 +54,7 @@ results="${MULTISTART_RESULTS:-$here/results}"
 load="${TARVOMEX_LOAD:-pkg load tarvomex}"
 mkdir -p "$results"
 cd "$here"
+echo "multistart task $seed: job ${SLURM_JOB_ID:-none}, restart ${SLURM_RESTART_COUNT:-0}, on $(hostname)"
 
-octave-cli --no-gui --norc --quiet --no-history --eval "$load; multistart_task($seed, '$results');"
+octave-cli --no-gui --norc --quiet --no-history \
+  --eval "sigterm_dumps_octave_core(false); $load; multistart_task($seed, '$results');"
