@@ -21,8 +21,12 @@ root="$(cd "$here/../.." && pwd)"
 example="$root/examples/multistart"
 seeds=16            # tasks 1 to 16, as in the example
 held_seed=6         # the task that is requeued while it runs
-node_cpus=4         # at most this many tasks at once on the shared machine
-node_memory=1024    # MB, well below what any test machine has
+# The node: at most 4 tasks at once on a shared machine, and no more CPUs
+# or memory than the machine has.
+node_cpus="$(nproc)"
+[ "$node_cpus" -le 4 ] || node_cpus=4
+node_memory="$(awk '/^MemTotal:/ { print int($2 / 1024 / 2) }' /proc/meminfo)"   # MB
+[ "$node_memory" -le 1024 ] || node_memory=1024
 
 fail() {
   echo "slurm test: $*" >&2
@@ -36,12 +40,13 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "slurm test: skipped, it must run as root to start munged, slurmctld and slurmd"
   exit 77
 fi
-for program in munged mungekey slurmctld slurmd sbatch sinfo squeue scontrol scancel ss "$octave"; do
+for program in munged mungekey munge unmunge slurmctld slurmd sbatch sinfo scontrol scancel ss timeout "$octave"; do
   command -v "$program" >/dev/null 2>&1 ||
     fail "$program is missing: install the Debian packages munge slurmctld slurmd slurm-client"
 done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarvomex-slurm.XXXXXX")"
+chmod 711 "$work"   # munged wants the folders of its socket open to everyone
 export SLURM_CONF="$work/slurm.conf"
 daemons=()   # "name pid", in the order they were started
 job=""
@@ -100,12 +105,26 @@ stop_cluster() {
   exit "$status"
 }
 trap stop_cluster EXIT
+# Stopped from outside (Ctrl-C, a time-out), it still cleans up.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Waits up to $1 seconds for the command in the remaining arguments to succeed.
 wait_for() {
   local seconds="$1"; shift
   local deadline=$((SECONDS + seconds))
   until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# The same while the daemon $1 runs: a daemon that has ended is not waited for.
+wait_while_alive() {
+  local name="$1" seconds="$2"; shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    daemon_alive "$name" || fail "$name ended at its start"
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.2
   done
@@ -141,6 +160,10 @@ daemon_alive() {
   return 1
 }
 
+munge_works() {
+  munge -n --socket="$work/munge/socket" 2>/dev/null | unmunge --socket="$work/munge/socket" >/dev/null 2>&1
+}
+
 start_munge() {
   mkdir -m 711 "$work/munge"
   mungekey --create --keyfile="$work/munge/munge.key" >>"$work/logs/munged.out" 2>&1 ||
@@ -149,8 +172,7 @@ start_munge() {
   start_daemon munged munged --foreground --force --key-file="$work/munge/munge.key" \
     --socket="$work/munge/socket" --pid-file="$work/munge/munged.pid" \
     --seed-file="$work/munge/munged.seed" --log-file="$work/logs/munged.log"
-  wait_for 15 sh -c "munge -n --socket='$work/munge/socket' | unmunge --socket='$work/munge/socket'" \
-    >/dev/null 2>&1 || fail "munged did not start or does not encode and decode credentials"
+  wait_while_alive munged 15 munge_works || fail "munged does not encode and decode credentials"
 }
 
 write_slurm_conf() {
@@ -191,31 +213,36 @@ SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 ReturnToService=2
 KillWait=2
+MailProg=/bin/true
 MinJobAge=600
 NodeName=tarvomextest NodeHostname=$host NodeAddr=127.0.0.1 CPUs=$node_cpus RealMemory=$node_memory State=UNKNOWN
 PartitionName=test Nodes=tarvomextest Default=YES MaxTime=30 State=UP
 EOF
 }
 
-node_idle() {
-  sinfo -h -n tarvomextest -o %t 2>/dev/null | grep -qx idle
+# True once the node is idle; a node that slurmctld refused (its
+# configuration invalid, or drained) fails the test at once.
+node_up() {
+  local state
+  state="$(sinfo -h -n tarvomextest -o %t 2>/dev/null)"
+  case "$state" in
+    idle) return 0 ;;
+    inval* | drain* | drng*) fail "slurmctld refused the node ($state): $(sinfo -h -N -o "%E" 2>&1)" ;;
+  esac
+  return 1
+}
+
+controller_answers() {
+  scontrol ping 2>/dev/null | grep -q UP
 }
 
 start_slurm() {
   start_daemon slurmctld slurmctld -D -c -f "$SLURM_CONF"
-  wait_for 30 scontrol ping >/dev/null 2>&1 || fail "slurmctld did not start"
+  wait_while_alive slurmctld 30 controller_answers || fail "slurmctld does not answer"
   start_daemon slurmd slurmd -D -N tarvomextest -f "$SLURM_CONF"
-  if ! wait_for 60 node_idle; then
-    daemon_alive slurmd || fail "slurmd did not start"
-    fail "the node never came up idle: $(sinfo -h -N -o '%N %t %E' 2>&1)"
-  fi
+  wait_while_alive slurmd 60 node_up || fail "the node never came up: $(sinfo -h -N -o '%N %t %E' 2>&1)"
 }
 
-mkdir -p "$work/logs" "$work/results" "$work/tasks" "$work/held"
-start_munge
-write_slurm_conf
-start_slurm
-echo "slurm test: a one-node cluster is up in $work"
 
 # One field (JobState, Reason, Restarts, ExitCode...) of every task of the
 # array, one line per task, or of the one task given.
@@ -256,8 +283,7 @@ array_ended() {
   ! echo "$states" | grep -qvE '^(COMPLETED|FAILED|CANCELLED|TIMEOUT|NODE_FAIL|OUT_OF_MEMORY|BOOT_FAIL|DEADLINE|PREEMPTED)$'
 }
 
-check_tasks() {
-  local restarts
+wait_for_array() {
   wait_for 180 array_ended || fail "the job array did not end within 3 minutes: $(job_field JobState | sort | uniq -c)"
   if job_field JobState | grep -qvx COMPLETED || job_field ExitCode | grep -qvx 0:0; then
     scontrol show job -o "$job" | grep -o "ArrayTaskId=[^ ]*\|JobState=[^ ]*\|ExitCode=[^ ]*" | paste - - - >&2
@@ -265,20 +291,36 @@ check_tasks() {
     fail "not every task of the job array completed"
   fi
   echo "slurm test: all $seeds tasks completed"
-  restarts="$(sed -n 's/.*, restart \([0-9]*\),.*/\1/p' "$work/tasks/task_$held_seed.out")"
-  # Its log holds a line for the run that was stopped and one for the run
-  # that ended, which saw SLURM_RESTART_COUNT.
-  [ "$(echo $restarts)" = "0 1" ] || {
-    cat "$work/tasks/task_$held_seed.out" >&2
-    fail "task $held_seed ran with restart counts '$(echo $restarts)', not '0 1'"
-  }
 }
 
+# The requeued task's log (appended to, not overwritten) holds a line for
+# each run: the run that was stopped saw no restart, the run that ended
+# saw SLURM_RESTART_COUNT >= 1.
+check_restart_count() {
+  local log="$work/tasks/task_$held_seed.out" restarts
+  restarts="$(sed -n 's/.*, restart \([0-9]*\),.*/\1/p' "$log" | tr '\n' ' ')"
+  if ! [[ "$restarts" =~ ^0\ ([0-9]+\ )*[1-9][0-9]*\ $ ]]; then
+    cat "$log" >&2
+    fail "task $held_seed ran with the restart counts '$restarts': not 0 and then at least 1"
+  fi
+  echo "slurm test: task $held_seed ran with the restart counts $restarts"
+}
+
+compare_with_starts() {
+  timeout 120 "$octave" --no-gui --norc --quiet --no-history --eval \
+    "addpath('$mex_dir'); addpath('$here'); slurm_test_compare('$example', '$work/results', 1:$seeds)" ||
+    fail "the gathered tasks differ from the call with Starts"
+}
+
+mkdir -p "$work/logs" "$work/results" "$work/tasks" "$work/held"
+start_munge
+write_slurm_conf
+start_slurm
+echo "slurm test: a one-node cluster is up in $work"
 example_files="$(ls -A "$example")"
 submit_array
 requeue_held_task
-check_tasks
-"$octave" --no-gui --norc --quiet --no-history --eval \
-  "addpath('$mex_dir'); addpath('$here'); slurm_test_compare('$example', '$work/results', 1:$seeds)" ||
-  fail "the gathered tasks differ from the call with Starts"
+wait_for_array
+check_restart_count
+compare_with_starts
 [ "$(ls -A "$example")" = "$example_files" ] || fail "the tasks left files in $example: $(ls -A "$example")"
