@@ -48,6 +48,9 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/tarvomex-slurm.XXXXXX")"
 chmod 711 "$work"   # munged wants the folders of its socket open to everyone
 export SLURM_CONF="$work/slurm.conf"
+# Carried by the daemons, the job steps that slurmd starts and the jobs'
+# processes, and by no other process.
+cluster_mark="TARVOMEX_SLURM_TEST=$work"
 daemons=()   # "name pid", in the order they were started
 job=""
 
@@ -60,31 +63,30 @@ print_logs() {
   done
 }
 
-# The processes of this cluster: the daemons, the job steps that slurmd
-# starts and the jobs' own processes all carry this cluster's SLURM_CONF,
-# a path no other process has.
+# The processes that carry the cluster's mark.
 cluster_processes() {
   local environ pid
   for environ in /proc/[0-9]*/environ; do
     pid="${environ#/proc/}"; pid="${pid%/environ}"
     [ "$pid" != "$$" ] || continue
-    if { tr '\0' '\n' <"$environ" | grep -qxF "SLURM_CONF=$SLURM_CONF"; } 2>/dev/null; then
+    if { tr '\0' '\n' <"$environ" | grep -qxF "$cluster_mark"; } 2>/dev/null; then
       echo "$pid"
     fi
   done
 }
 
 stop_cluster() {
-  local status=$? entry pid left
+  local status=$? entry pid left i
   trap - EXIT
   set +e
   if [ "$status" -ne 0 ]; then
     echo "slurm test: failed; the cluster's logs:" >&2
     print_logs
   fi
-  if [ -n "$job" ]; then
+  # Without slurmctld, the jobs are not asked about: that takes minutes.
+  if [ -n "$job" ] && daemon_alive slurmctld; then
     scancel "$job" 2>/dev/null
-    wait_for 10 array_ended
+    wait_for 10 array_ended 2>/dev/null
   fi
   # Stop the daemons in the reverse order of their start.
   for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do
@@ -94,8 +96,8 @@ stop_cluster() {
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  # Job steps outlive slurmd by design; whatever is left of this cluster
-  # is ended here.
+  # Job steps outlive slurmd by design; whatever is left of the cluster is
+  # ended here.
   left="$(cluster_processes)"
   if [ -n "$left" ]; then
     kill -KILL $left 2>/dev/null
@@ -119,12 +121,15 @@ wait_for() {
   done
 }
 
-# The same while the daemon $1 runs: a daemon that has ended is not waited for.
+# The same while the daemons named in $1 run: a daemon that has ended is not
+# waited for.
 wait_while_alive() {
-  local name="$1" seconds="$2"; shift 2
+  local names="$1" seconds="$2" name; shift 2
   local deadline=$((SECONDS + seconds))
   until "$@"; do
-    daemon_alive "$name" || fail "$name ended at its start"
+    for name in $names; do
+      daemon_alive "$name" || fail "$name has ended"
+    done
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.2
   done
@@ -145,7 +150,7 @@ free_port() {
 
 start_daemon() {
   local name="$1"; shift
-  "$@" >>"$work/logs/$name.out" 2>&1 &
+  env "$cluster_mark" "$@" >>"$work/logs/$name.out" 2>&1 &
   daemons+=("$name $!")
 }
 
@@ -253,7 +258,7 @@ job_field() {
 submit_array() {
   local load="addpath('$mex_dir'); addpath('$here'); slurm_test_hold('$work/held', $held_seed)"
   job="$(cd "$example" && MULTISTART_RESULTS="$work/results" TARVOMEX_LOAD="$load" \
-    sbatch --parsable --array=1-"$seeds" --open-mode=append --output="$work/tasks/task_%a.out" \
+    env "$cluster_mark" sbatch --parsable --array=1-"$seeds" --open-mode=append --output="$work/tasks/task_%a.out" \
     multistart_job.sh)" || fail "sbatch did not take the job array"
   job="${job%%;*}"
   echo "slurm test: job array $job submitted, tasks 1-$seeds"
@@ -261,12 +266,12 @@ submit_array() {
 
 requeue_held_task() {
   local task="${job}_${held_seed}" state
-  wait_for 60 test -e "$work/held/held_$held_seed" || fail "task $task never started: $(job_field JobState "$task")"
+  wait_while_alive "slurmctld slurmd" 60 test -e "$work/held/held_$held_seed" || fail "task $task never started: $(job_field JobState "$task")"
   state="$(job_field JobState "$task")"
   [ "$state" = RUNNING ] || fail "task $task is $state, not RUNNING, while it waits to be requeued"
   scontrol requeue "$task" || fail "scontrol requeue $task failed"
   echo "slurm test: task $task requeued while it ran"
-  wait_for 30 task_requeued "$task" || fail "task $task did not go back to the queue: $(job_field JobState "$task")"
+  wait_while_alive "slurmctld slurmd" 30 task_requeued "$task" || fail "task $task did not go back to the queue: $(job_field JobState "$task")"
   if job_field Reason "$task" | grep -q Held || job_field JobState "$task" | grep -q HOLD; then
     scontrol release "$task" || fail "scontrol release $task failed"
     echo "slurm test: task $task released"
@@ -284,7 +289,7 @@ array_ended() {
 }
 
 wait_for_array() {
-  wait_for 180 array_ended || fail "the job array did not end within 3 minutes: $(job_field JobState | sort | uniq -c)"
+  wait_while_alive "slurmctld slurmd" 180 array_ended || fail "the job array did not end within 3 minutes: $(job_field JobState | sort | uniq -c)"
   if job_field JobState | grep -qvx COMPLETED || job_field ExitCode | grep -qvx 0:0; then
     scontrol show job -o "$job" | grep -o "ArrayTaskId=[^ ]*\|JobState=[^ ]*\|ExitCode=[^ ]*" | paste - - - >&2
     cat "$work"/tasks/* >&2
