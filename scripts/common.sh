@@ -3,7 +3,7 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev)
 OCTAVE_PACKAGES=(octave liboctave-dev)
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"   # JOBS=4 on a shared machine
 
 # Octave must be there after the install step; it is never skipped silently.
 require_octave() {
