@@ -3,7 +3,7 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev)
 OCTAVE_PACKAGES=(octave liboctave-dev)
-JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"  # a shared machine sets its own
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"   # JOBS=4 on a shared machine
 
 # Octave must be there after the install step; it is never skipped silently.
 require_octave() {
@@ -13,9 +13,10 @@ require_octave() {
   fi
 }
 # The examples' pictures are compared byte for byte with the committed ones,
-# so the fonts that gnuplot draws them with are installed too.
+# so the fonts that gnuplot draws them with are installed too. The cluster
+# example runs under a one-node Slurm of its own (tests/slurm).
 TEST_PACKAGES=(gnuplot-nox fonts-freefont-otf fonts-dejavu-core octave-parallel clang libclang-rt-14-dev valgrind
-               pkg-config libnlopt-dev)
+               pkg-config libnlopt-dev munge slurmctld slurmd slurm-client)
 # The Windows and ARM builds of scripts/cross_check.sh: cross compilers,
 # wine and qemu-user, and GoogleTest's sources to build for those targets.
 CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

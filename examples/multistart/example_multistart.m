@@ -13,7 +13,8 @@
 %     4. runs the 16 tasks of the cluster job array multistart_job.sh, one
 %        seed each (here one after another in this session), gathers their
 %        files with multistart_gather.m and shows that the gathered result
-%        is the one of the call with Starts.
+%        is the one of the call with Starts (multistart_job.sh says how to
+%        submit it, and what a requeued or preempted task does).
 %   The problem and the options of every start are in multistart_problem.m.
 %
 %   Run it from this folder (cd examples/multistart; example_multistart) or

@@ -15,13 +15,23 @@ problem = multistart_problem();
 [x, fval, exitflag, output] = tarvomin(problem.cost, problem.lb, problem.ub, ...
   problem.options{:}, 'Seed', seed);
 name = fullfile(folder, sprintf('seed_%d.txt', seed));
-file = fopen(name, 'w');
+% The line goes to another name first and takes its own once complete: a
+% task that the scheduler stops while it writes leaves no half line that
+% multistart_gather.m would read as a result.
+partial = fullfile(folder, sprintf('seed_%d.part', seed));
+file = fopen(partial, 'w');
 if file < 0
-  error('multistart:cannotWrite', 'cannot write the result of seed %d to %s', seed, name);
+  error('multistart:cannotWrite', 'cannot write the result of seed %d to %s', seed, partial);
 end
 % %.17g reads back as the same double, and writes NaN and Inf as words
 % that sscanf reads back.
 fprintf(file, '%d %.17g %d %d%s\n', seed, fval, output.funcCount, exitflag, ...
   sprintf(' %.17g', x));
-fclose(file);
+if fclose(file) ~= 0
+  error('multistart:cannotWrite', 'cannot write the result of seed %d to %s', seed, partial);
+end
+[moved, message] = movefile(partial, name, 'f');
+if ~moved
+  error('multistart:cannotWrite', 'cannot rename %s to %s: %s', partial, name, message);
+end
 end

@@ -46,8 +46,16 @@ i = find(seeds == seed);
 expected = [output.starts(i, :), gathered_points(i, :)];
 assert(isequal(values, expected), 'the job wrote "%s", the call with Starts gives %s', line, ...
   mat2str(expected, 17));
+written = dir(results);
+assert(isequal(sort({written(~[written.isdir]).name}), {sprintf('seed_%d.txt', seed)}), ...
+  'the job left %s in its results folder', strjoin({written.name}, ', '));
 addpath(folder);
 on_path = onCleanup(@() rmpath(folder));
+% A task stopped while it wrote leaves its line under another name, which
+% the gathering must not read.
+file = fopen(fullfile(results, 'seed_7.part'), 'w');
+fprintf(file, '7 -1');
+fclose(file);
 [one_x, one_fval, one_starts] = multistart_gather(results);
 assert(isequal(one_starts, output.starts(i, :)) && isequal(one_fval, costs(i)) && ...
   isequal(one_x, gathered_points(i, :)), 'gathering the one task gives %s', mat2str(one_starts, 17));

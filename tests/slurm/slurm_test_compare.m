@@ -1,0 +1,19 @@
+function slurm_test_compare(example, results, seeds)
+% The job array's gathered result must be the call of tarvomin with Starts
+% in this one process, bit for bit: the best point and cost and every row
+% of output.starts (seed, cost, evaluations, exit flag).
+addpath(example);
+problem = multistart_problem();
+[x, fval, ~, output] = tarvomin(problem.cost, problem.lb, problem.ub, problem.options{:}, ...
+  'Seed', seeds(1), 'Starts', numel(seeds));
+[gathered_x, gathered_fval, gathered_starts] = multistart_gather(results, seeds);
+same_bits = @(a, b) isequal(size(a), size(b)) && isequal(typecast(a(:), 'uint64'), typecast(b(:), 'uint64'));
+assert(same_bits(gathered_starts, output.starts), ...
+  'the tasks gathered the rows %s, the call with Starts gives %s', mat2str(gathered_starts, 17), ...
+  mat2str(output.starts, 17));
+assert(same_bits(gathered_x, x) && same_bits(gathered_fval, fval), ...
+  'the gathered best is %s at %s, the call with Starts gives %s at %s', ...
+  num2str(gathered_fval, 17), mat2str(gathered_x, 17), num2str(fval, 17), mat2str(x, 17));
+fprintf('slurm test: the %d gathered tasks equal the call with Starts bit for bit (best %.17g)\n', ...
+  numel(seeds), fval);
+end
