@@ -12,6 +12,7 @@ tarvomex_test_run('tarvomin starts', {
   'serial starts: an output function stop leaves the later starts out', @serial_stop
   'MaxTime counts for the whole call, serial and parallel', @time_limit
   'parallel starts give the serial results, bit for bit', @parallel_same
+  'parallel starts with a vectorised fun give the serial results', @parallel_vectorized
   'parallel starts: Display iter shows one line per start', @parallel_display
   'parallel starts: output functions see one iteration per start, and can stop', @parallel_progress
   'a handle the workers cannot run falls back to serial starts, with a notice', @fallback
@@ -290,6 +291,19 @@ for i = 1:size(rows, 1)
   assert(strcmp(parallel_text, serial_text), '%s: in parallel it printed\n%s\nserial\n%s', what, ...
     parallel_text, serial_text);
 end
+end
+
+function parallel_vectorized()
+% Each worker runs its start with the vectorised fun.
+rows_sphere = @tarvomin_test_rows_sphere;
+options = {'MaxFunEvals', 300, 'Starts', 3, 'Seed', 4, 'Display', 'off', 'UseVectorized', true};
+serial = search(rows_sphere, [-1 -2 -1], [2 1 3], options{:});
+parallel = search(rows_sphere, [-1 -2 -1], [2 1 3], options{:}, 'UseParallel', true);
+assert(isequal(parallel, serial), 'in parallel cost %.17g, output.starts\n%s\nserial %.17g\n%s', ...
+  parallel.fval, mat2str(parallel.output.starts, 17), serial.fval, mat2str(serial.output.starts, 17));
+one_point = search(rows_sphere, [-1 -2 -1], [2 1 3], options{1:end - 2});
+assert(isequal(one_point.output.starts, serial.output.starts), ...
+  'the vectorised starts differ from those of one point per call');
 end
 
 function parallel_display()

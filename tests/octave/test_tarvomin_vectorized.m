@@ -12,8 +12,9 @@ tarvomex_test_run('tarvomin vectorized', {
   'an output function stops a single start in step as it stops it alone', @output_stop
   'MaxTime ends every start still running at its next cycle', @time_limit
   'the local finish calls fun one row at a time', @local_finish
-  'with UseParallel each worker runs its start vectorised: the serial results', @with_parallel
 });
+% (UseParallel with UseVectorized is tested with the other parallel starts,
+% in test_tarvomin_starts.m.)
 end
 
 function r = search(fun, lb, ub, varargin)
@@ -108,7 +109,8 @@ end
 function one_start_progress()
 lb = [-1 -2 -1];
 ub = [2 1 3];
-options = {'MaxFunEvals', 600, 'RefinementCycles', 10, 'Display', 'iter', 'OutputFcn', @tarvomin_test_record};
+% Ten cycles: the display shows every one, however long they take.
+options = {'MaxFunEvals', 200, 'RefinementCycles', 10, 'Display', 'iter', 'OutputFcn', @tarvomin_test_record};
 forget_calls();
 [text, expected] = captured(@tarvomex_test_sphere, lb, ub, options{:});
 expected_calls = tarvomin_test_take_calls();
@@ -194,13 +196,4 @@ global_calls = sum(expected.output.starts(:, 3)) / 4;  % both starts in step, 4 
 assert(all(rows(1:global_calls) == 4) && all(rows(global_calls + 1:end) == 1) && ...
   numel(rows) - global_calls == expected.output.hybrid.funcCount, ...
   'rows per call: %s', mat2str(rows));
-end
-
-function with_parallel()
-lb = [-1 -2 -1];
-ub = [2 1 3];
-options = {'MaxFunEvals', 300, 'Starts', 3, 'Seed', 4, 'Display', 'off', 'UseVectorized', true};
-expected = search(@tarvomin_test_rows_sphere, lb, ub, options{:});
-got = search(@tarvomin_test_rows_sphere, lb, ub, options{:}, 'UseParallel', true);
-assert_same(got, expected, 'UseParallel');
 end
