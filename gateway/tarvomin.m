@@ -210,7 +210,7 @@ if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1)
   fval = NaN;
   exitflag = -1;
   output = output_struct(settings, 0, 0, 'An output function asked to stop before the first evaluation.');
-  finish(settings, callbacks, x, fval, 0, 0, 1, output.message);
+  finish(settings, callbacks, x, fval, 0, 0, 1, output.message, exitflag);
   return;
 end
 
@@ -244,5 +244,5 @@ if ~isempty(settings.hybrid)
 else
   message = output.message;
 end
-finish(settings, callbacks, x, fval, funccount, iterations, NaN, message);
+finish(settings, callbacks, x, fval, funccount, iterations, NaN, message, exitflag);
 end
