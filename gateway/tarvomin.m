@@ -67,7 +67,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    (final's line only when the search fell short: it did
 %                    not reach the ObjectiveLimit it was given, or, with no
 %                    ObjectiveLimit, it was stopped, by an output function
-%                    or MaxTime, instead of spending its budget or cycles)
+%                    or MaxTime, instead of spending its budget or cycles;
+%                    notices, such as starts that cannot run in parallel,
+%                    are shown as with 'final')
 %                    or 'iter' (a line for each of the first 10 subdomain
 %                    cycles, then at most two a second, and the last one
 %                    always).
