@@ -33,7 +33,8 @@ n = numel(problem.lb);
 % The budget options hold for each start, so every start spends
 % problem.budget evaluations. Display 'final' shows the seed of the best
 % start (and, in parallel, a notice if the starts had to run serially).
-starts = {problem.cost, problem.lb, problem.ub, problem.options{:}, ...
+% The problem's options go in a struct, which the pairs after it override.
+starts = {problem.cost, problem.lb, problem.ub, struct(problem.options{:}), ...
   'Seed', seeds(1), 'Starts', numel(seeds), 'Display', 'final'};
 
 fprintf('Sum of %d double wells over [-5, 5]^%d: 2^%d local minima, the lowest %.4f.\n', ...

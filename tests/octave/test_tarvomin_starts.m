@@ -41,8 +41,8 @@ function rows = problems()
 % limit some starts reach, and cycles with seeds up to the end of int32.
 rows = {
   'a budget, seed 5', @tarvomex_test_sphere, [-1 -2 -1], [2 1 3], {'MaxFunEvals', 300, 'Seed', 5}, 4
-  'a limit, 2-by-2 bounds, seed -4', @(x) sum(abs(x(:) - 0.3)), -ones(2, 2), ones(2, 2), ...
-    {'ObjectiveLimit', 0.06, 'RefinementCycles', 20, 'SubdomainCycles', 6, 'Seed', -4}, 3
+  'a limit, 2-by-2 bounds, seed 2^30', @(x) sum(abs(x(:) - 0.3)), -ones(2, 2), ones(2, 2), ...
+    {'ObjectiveLimit', 0.06, 'RefinementCycles', 20, 'SubdomainCycles', 6, 'Seed', 2^30}, 3
   'cycles, seeds up to intmax', @tarvomex_test_sphere, -ones(5, 1), ones(5, 1), ...
     {'SubdomainCycles', 4, 'RefinementCycles', 7, 'Resolution', 1e-6, ...
      'Seed', double(intmax('int32')) - 2}, 3
@@ -58,7 +58,7 @@ for i = 1:size(rows, 1)
   singles = cell(1, k);
   expected_points = {};
   for s = 1:k
-    [singles{s}, p] = logged(cost, lb, ub, options{:}, 'Seed', seed + s - 1, 'Display', 'off');
+    [singles{s}, p] = logged(cost, lb, ub, struct(options{:}), 'Seed', seed + s - 1, 'Display', 'off');
     expected_points = [expected_points, p]; %#ok<AGROW>
   end
   singles = [singles{:}];
