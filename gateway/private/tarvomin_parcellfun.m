@@ -3,8 +3,8 @@ function [results, available, trouble] = tarvomin_parcellfun(workers, job, job_i
 %
 %   results{k} is job(job_inputs{1}{k}, job_inputs{2}{k}, ...), or [] when a
 %   worker could not run it; available is false without the package
-%   parallel; trouble is parcellfun's own error message when it could not
-%   run the jobs at all (a value of fun that cannot be sent to a worker).
+%   parallel; trouble says why parcellfun could not run the jobs at all
+%   (fun holds a value that cannot be sent to a worker), and is '' otherwise.
 %
 %   parcellfun's workers are Octave processes of their own that stay alive
 %   after the call, ready for the next one. When the package was not loaded
@@ -35,7 +35,13 @@ unwind_protect
     results = parcellfun(workers, job, job_inputs{:}, 'UniformOutput', false, 'VerboseLevel', 0, ...
       'ErrorHandler', @(varargin) []);
   catch failure
-    trouble = sprintf('parcellfun could not run the starts (%s)', failure.message);
+    % Only a value that cannot be sent is a reason to run the starts here;
+    % anything else, the failure of a worker that Ctrl-C ended above all,
+    % goes on.
+    if isempty(strfind(failure.message, 'save_binary'))
+      rethrow(failure);
+    end
+    trouble = sprintf('parcellfun cannot send fun to the workers (%s)', failure.message);
   end
   finished = true;
 unwind_protect_cleanup

@@ -378,6 +378,17 @@ for i = 1:size(rows, 1)
   assert(strcmp(text, expected_text), 'row %d (%s, Display %s) printed:\n%s\nexpected:\n%s', i, ...
     func2str(fun), display, text, expected_text);
 end
+% A closure over a value that parcellfun cannot send (the package prints
+% a line of its own before the notice).
+map = containers.Map();
+map('shift') = 0;
+[text, got] = captured(@(x) tarvomex_test_sphere(x) + map('shift'), lb, ub, options{:}, ...
+  'UseParallel', true);
+start = 'tarvomin: the starts run one after another: parcellfun cannot send fun to the workers (';
+assert(isequal(got, serial) && ~isempty(strfind(text, start)) && ...
+  strcmp(text(end - numel(serial_text) + 1:end), serial_text), ...
+  'a closure over a containers.Map: cost %.17g, serial %.17g; it printed:\n%s', got.fval, ...
+  serial.fval, text);
 end
 
 function parallel_error()
