@@ -80,9 +80,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    each start. Default 1.
 %     UseParallel    true runs the starts side by side: parfor in MATLAB,
 %                    parcellfun of the package parallel in Octave. The
-%                    results are the same either way, bit for bit, and an
-%                    error of fun in a worker reaches you at once with its
-%                    own message and identifier. Without the package, or
+%                    results are the same either way, bit for bit. An
+%                    error of fun in a worker reaches you with its own
+%                    message and identifier once the workers are done, and
+%                    the starts do not run again. Without the package, or
 %                    when fun cannot reach the workers, the starts run one
 %                    after another, with a notice that says why. Octave's
 %                    workers are Octave processes of their own: they find
