@@ -73,6 +73,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    or 'iter' (a line for each of the first 10 subdomain
 %                    cycles, then at most two a second, and the last one
 %                    always).
+%                    With several starts one after another, each start
+%                    shows its own cycles under a heading of its own,
+%                    counted from 1.
 %     OutputFcn      A function handle or a cell array of them, called as
 %                    stop = outfun(x, optimValues, state)  with state
 %                    'init' before the first evaluation, 'iter' after each
@@ -82,7 +85,11 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    'init'), iteration (subdomain cycles run, as in
 %                    output.iterations) and
 %                    boxwidth (the widest variable of the current box as
-%                    a fraction of its full range). Return true to stop.
+%                    a fraction of its full range). Return true to stop;
+%                    NaN, or no result, is an error. With several starts
+%                    one after another the counts run on across the
+%                    starts, and x and fval are the best of all starts so
+%                    far.
 %     MaxTime        Seconds for the whole call; checked after each
 %                    subdomain cycle, the search ends at the first check
 %                    past it. Default Inf.
@@ -91,15 +98,34 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    goes to the lower seed). The budget options apply to
 %                    each start. Default 1.
 %     UseParallel    true runs the starts side by side: parfor in MATLAB,
-%                    parcellfun of the package parallel in Octave; without
-%                    them, or when fun cannot run in a worker (a handle to
-%                    a subfunction of your file does not reach Octave's
-%                    workers), they run one after another, with a notice.
-%                    The results are the same either way, bit for bit.
-%                    In parallel, Display 'iter' shows one line per start
-%                    and output and plot functions see each start as one
-%                    iteration once all have ended; MaxTime counts for the
-%                    whole call in both cases. Default false.
+%                    parcellfun of the package parallel in Octave. The
+%                    results are the same either way, bit for bit. An
+%                    error of fun in a worker reaches you with its own
+%                    message and identifier once the workers are done, and
+%                    the starts do not run again. Without the package, or
+%                    when fun cannot reach the workers, the starts run one
+%                    after another, with a notice that says why. Octave's
+%                    workers are Octave processes of their own: they find
+%                    the functions on the path and in the current folder,
+%                    and a handle straight to a subfunction of your file
+%                    (@name), but not a function defined at the prompt nor
+%                    a subfunction called from an anonymous function
+%                    (@(x) name(x, p)). They stay alive between calls while
+%                    the package is loaded: when tarvomin loads it, it ends
+%                    the workers it started and unloads the package (and
+%                    struct, loaded with it) at the end; load it yourself
+%                    (pkg load parallel) to keep the workers, about 50 MB
+%                    each, for the next call (parcellfun_set_nproc(0) ends
+%                    them). In parallel, Display 'iter' shows one line per
+%                    start and output and plot functions see each start as
+%                    one iteration once all have ended; MaxTime counts for
+%                    the whole call in both cases. Default false.
+%     Workers        How many workers run the starts side by side. Octave:
+%                    a whole number >= 1, default min(nproc, Starts);
+%                    parcellfun uses at most one per core. MATLAB: at most
+%                    that many workers of the current parallel pool,
+%                    default the whole pool. Without UseParallel it
+%                    changes nothing.
 %     HybridFcn      A local finish from the best point of the global
 %                    search (of the best start), counted inside
 %                    MaxFunctionEvaluations; x and fval come from it only

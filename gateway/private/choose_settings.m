@@ -54,6 +54,12 @@ if isfield(options, 'UseParallel')
   end
   settings.use_parallel = value;
 end
+% [] leaves the number of parallel workers to the host.
+settings.workers = [];
+if isfield(options, 'Workers')
+  settings.workers = whole_option(options, 'Workers', [], 1, double(intmax('int32')), ...
+    'tarvomin:badWorkers');
+end
 settings.max_time = Inf;
 if isfield(options, 'MaxTime')
   value = options.MaxTime;

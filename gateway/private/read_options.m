@@ -80,6 +80,7 @@ known = {
   'MaxTime',                'MaxTime'
   'Starts',                 'Starts'
   'UseParallel',            'UseParallel'
+  'Workers',                'Workers'
   'HybridFcn',              'HybridFcn'
   'PlotFcn',                'PlotFcn'
   'PlotFcns',               'PlotFcn'

@@ -167,6 +167,15 @@ rows = {
   'tarvomin:badUseParallel',      'UseParallel',         with('Starts', 2, 'UseParallel', [true true])
   'tarvomin:badUseParallel',      'UseParallel',         with('Starts', 2, 'UseParallel', {true})
   'tarvomin:badUseParallel',      'UseParallel',         with('UseParallel', int8(1))
+  'tarvomin:badWorkers',          'Workers.*from 1',     with('Starts', 2, 'UseParallel', true, 'Workers', 0)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', -1)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', 1.5)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', NaN)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', Inf)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', '2')
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', [1 2])
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', 2 + 1i)
+  'tarvomin:badWorkers',          'Workers',             with('Workers', 0)
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', 'fminbnd')
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', @fminbnd)
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', @(f, x0) fminsearch(f, x0))
@@ -314,6 +323,10 @@ end
 function no_outputs(x) %#ok<INUSD>
 end
 
+function no_result(x, values, state) %#ok<INUSD>
+% An output or plot function written without a result.
+end
+
 function f = nested_tarvomin(x)
 f = tarvomin(@tarvomex_test_sphere, x, x + 1, 'MaxFunEvals', 10, 'Display', 'off');
 end
@@ -342,6 +355,18 @@ end
 function options = out(state, varargin)
 % An output function that raises error(varargin{:}) in the given state.
 options = {'OutputFcn', @(x, v, s) fail_in_state(x, v, s, state, varargin{:})};
+end
+
+function stop = unset_in_state(x, values, state, unset_state) %#ok<INUSL>
+% Sets its result in every state but one, as an output function with a
+% missing branch does.
+if ~strcmp(state, unset_state)
+  stop = false;
+end
+end
+
+function options = unset(state)
+options = {'OutputFcn', @(x, v, s) unset_in_state(x, v, s, state)};
 end
 
 function options = answer(state, value)
@@ -400,7 +425,24 @@ rows = {
     @tarvomex_test_sphere, answer('iter', 1i), 10
   'the second output function returns []', 'tarvomin:badOutputFcnResult', 'output function 2 .* 0-by-0 double', ...
     @tarvomex_test_sphere, {'OutputFcn', {@(x, v, s) false, @(x, v, s) answer_in_state(x, v, s, 'iter', [])}}, 10
-  'an output function returns nothing', '*', 'undefined', @tarvomex_test_sphere, {'OutputFcn', @no_value}, 0
+  'an output function returns nothing', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 \(.*no_value\) .* returned nothing at ''init''', @tarvomex_test_sphere, {'OutputFcn', @no_value}, 0
+  'an output function has no result', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 \(.*no_result\) .* returned nothing at ''init''', @tarvomex_test_sphere, {'OutputFcn', @no_result}, 0
+  'an output function leaves its result unset at a cycle', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 .* returned nothing at ''iter''', @tarvomex_test_sphere, unset('iter'), 10
+  'an output function leaves its result unset at done', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 .* returned nothing at ''done''', @tarvomex_test_sphere, unset('done'), 30
+  'a plot function returns nothing', 'tarvomin:badOutputFcnResult', ...
+    'plot function 1 \(.*no_result\) .* returned nothing at ''init''', @tarvomex_test_sphere, {'PlotFcn', @no_result}, 0
+  'an output function returns NaN at init', 'tarvomin:badOutputFcnResult', 'output function 1 .* double NaN', ...
+    @tarvomex_test_sphere, answer('init', NaN), 0
+  'an output function returns NaN at a cycle', 'tarvomin:badOutputFcnResult', 'output function 1 .* double NaN', ...
+    @tarvomex_test_sphere, answer('iter', NaN), 10
+  'an output function returns NaN at done', 'tarvomin:badOutputFcnResult', 'output function 1 .* double NaN', ...
+    @tarvomex_test_sphere, answer('done', NaN), 30
+  'a plot function returns a single NaN', 'tarvomin:badOutputFcnResult', 'plot function 1 .* single NaN', ...
+    @tarvomex_test_sphere, {'PlotFcn', @(x, v, s) answer_in_state(x, v, s, 'iter', single(NaN))}, 10
 };
 end
 
