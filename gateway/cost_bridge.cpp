@@ -1,11 +1,12 @@
 #include "cost_bridge.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "error_ids.h"
 
-BridgeState bridge_state = {nullptr, 0, false, {}};
+BridgeState bridge_state = {nullptr, 0, false, {}, {false, 0, {}}, false};
 
 namespace {
 
@@ -88,6 +89,25 @@ ObjectiveFailure bad_result_failure(const mxArray* result, const CostTarget& tar
                                       wanted};
 }
 
+void record_evaluation(double cost) {
+    EvaluationRecord& record = bridge_state.record;
+    if (!record.has_cost || cost < record.cost || (std::isnan(record.cost) && !std::isnan(cost))) {
+        const double* point = mxGetPr(bridge_state.input);
+        record.has_cost = true;
+        record.cost = cost;
+        record.point.assign(point, point + mxGetNumberOfElements(bridge_state.input));
+    }
+}
+
+// One clock read per evaluation, and only with a limit set.
+void check_deadline() {
+    const BridgeClock::time_point deadline = bridge_state.target.deadline;
+    if (deadline != BridgeClock::time_point::max() && BridgeClock::now() > deadline) {
+        bridge_state.deadline_passed = true;
+        throw TimeLimitPassed{};
+    }
+}
+
 // The cost of the point in the bridge's point array.
 double evaluate_input() {
     const CostTarget& target = bridge_state.target;
@@ -111,6 +131,9 @@ double evaluate_input() {
     // grow with its number of evaluations.
     const double cost = mxGetScalar(result);
     mxDestroyArray(result);
+    record_evaluation(cost);
+    check_deadline();
+    if (std::isnan(cost) && target.nan_is_worst) return HUGE_VAL;
     return cost;
 }
 
@@ -127,6 +150,9 @@ BridgeSession::BridgeSession(const CostTarget& target, mwSize dimension_count,
                              const mwSize* dimensions) {
     bridge_state.evaluation_count = 0;
     bridge_state.target = target;
+    bridge_state.record.has_cost = false;
+    bridge_state.record.point.clear();
+    bridge_state.deadline_passed = false;
     bridge_state.input =
         mxCreateNumericArray(dimension_count, dimensions, mxDOUBLE_CLASS, mxREAL);
     bridge_state.in_call = true;

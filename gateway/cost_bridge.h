@@ -4,7 +4,9 @@
 #ifndef TARVOMEX_GATEWAY_COST_BRIDGE_H
 #define TARVOMEX_GATEWAY_COST_BRIDGE_H
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "host_api.h"
 #include "search.h"
@@ -17,6 +19,13 @@ struct ObjectiveFailure {
     std::string message;
 };
 
+// The time limit passed after an evaluation. Thrown like an
+// ObjectiveFailure, so that the search unwinds and frees what it holds; the
+// call's result is then the bridge's record of the lowest cost.
+struct TimeLimitPassed {};
+
+using BridgeClock = std::chrono::steady_clock;
+
 // What the bridge calls and how its failures are named.
 struct CostTarget {
     const char* label;           // the cost function's name in messages
@@ -25,6 +34,19 @@ struct CostTarget {
     const char* failed_id;       // for an error that carries no identifier of its own
     const char* no_result_id;
     const char* bad_result_id;
+    // NaN reaches the caller of the bridge as +Inf, a cost that every other
+    // one improves on (the record keeps the NaN).
+    bool nan_is_worst = false;
+    // After this, an evaluation ends with TimeLimitPassed once recorded.
+    BridgeClock::time_point deadline = BridgeClock::time_point::max();
+};
+
+// The lowest cost evaluated in the call and its point. NaN counts as no
+// value: it is the record only while no other cost has been seen.
+struct EvaluationRecord {
+    bool has_cost;
+    double cost;
+    std::vector<double> point;
 };
 
 // The bridge's library-wide state for one gateway call: the host array that
@@ -34,6 +56,8 @@ struct BridgeState {
     long long evaluation_count;  // 64 bits: an unbounded search may pass 2^31
     bool in_call;                // a gateway call is in progress
     CostTarget target;
+    EvaluationRecord record;
+    bool deadline_passed;        // the call ended with TimeLimitPassed
 };
 
 extern BridgeState bridge_state;

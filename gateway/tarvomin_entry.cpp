@@ -1,7 +1,8 @@
 // tarvomin's private MEX: the search of tarvomex with the caller's function
 // handle as the cost, called through feval with points of the bounds' shape,
-// and a hook at the end of each subdomain cycle for progress, output
-// functions and the time limit. tarvomin.m reads the options and calls it:
+// a hook at the end of each subdomain cycle for progress and output
+// functions, and the time limit checked after every evaluation. Its result
+// is the lowest cost evaluated: NaN only when fun gave nothing else. tarvomin.m reads the options and calls it:
 //
 //   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub,
 //       resolution, refinement_cycles, subdomain_cycles, seed, target,
@@ -27,10 +28,21 @@ SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress
             progress};
 }
 
-void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs,
-                  const SearchContext& context, double cost, const ProgressState& progress) {
-    plhs[TOUT_FVAL] = mxCreateDoubleScalar(cost);
-    if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, context.best_point);
+// The time limit holds after every evaluation: the bridge ends the search
+// at the first one past it. (A limit beyond a century is none.)
+CostTarget search_target(const TarvominInputs& inputs, const ProgressState& progress) {
+    CostTarget target = fun_target(inputs.fun);
+    if (inputs.max_time < 3e9) {
+        target.deadline = progress.start + std::chrono::duration_cast<BridgeClock::duration>(
+                                               std::chrono::duration<double>(inputs.max_time));
+    }
+    return target;
+}
+
+void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs, const CallBest& best,
+                  const ProgressState& progress) {
+    plhs[TOUT_FVAL] = mxCreateDoubleScalar(best.cost);
+    if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, best.point);
     if (nlhs > TOUT_FUNC_COUNT) {
         plhs[TOUT_FUNC_COUNT] = mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count));
     }
@@ -53,10 +65,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     ProgressState progress = progress_start(inputs);
     const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
     const bool done = run_bridged_search(
-        settings_of(inputs, &progress), fun_target(inputs.fun), shape,
-        [&](const SearchContext& context, double cost) {
+        settings_of(inputs, &progress), search_target(inputs, progress), shape,
+        [&](const SearchContext& context, double) {
             progress_finish(&progress, context);
-            fill_results(nlhs, plhs, inputs, context, cost, progress);
+            fill_results(nlhs, plhs, inputs, call_best(context, progress), progress);
         });
     if (!done) raise_pending_error();
 }

@@ -28,10 +28,19 @@ struct ProgressState {
     StopReason reason;
 };
 
+// The call's best so far: the lowest cost evaluated (NaN only when no other
+// cost was seen), at the engine's own point whenever the engine holds that
+// cost, so that where the engine can rank the costs its result stands.
+struct CallBest {
+    double cost;
+    const double* point;
+};
 // A point as the caller sees it: an array of the lower bounds' shape.
 mxArray* create_point_array(const TarvominInputs& inputs, const double* point);
 
 ProgressState progress_start(const TarvominInputs& inputs);
+
+CallBest call_best(const SearchContext& context, const ProgressState& state);
 
 // The engine's cycle hook; its data is a ProgressState.
 int progress_at_cycle_end(SearchContext* context, int cycles_completed);

@@ -1,7 +1,8 @@
 // What a tarvomin_mex call that runs to its end returns, and what fun is
 // asked on the way: the engine's search over the bounds' box, point for
 // point, with every point and x in the bounds' shape; the result slots the
-// caller asked for; costs of every numeric class; the time limit; and a
+// caller asked for; costs of every numeric class; the time limit after
+// every evaluation; and a
 // search that host calls cannot disturb through the engine's generator.
 #include <cmath>
 #include <cstdint>
@@ -191,23 +192,49 @@ TEST_F(TarvominResults, NonFiniteCostsAreCosts) {
     }
 }
 
-TEST_F(TarvominResults, TimeLimitEndsTheSearchAfterTheCycle) {
-    Problem p;
-    p.refinement = 3;
-    p.subdomain = 50;
-    p.max_time = 1e-6;
-    standin::clear_functions();
-    // The first evaluation outlasts the limit, so the first cycle's end is
-    // past it however fast the machine.
-    register_fun([](int call, const std::vector<double>& point) {
-        if (call == 1) spend(1e-4);
-        return cost_reply(bowl_cost)(call, point);
-    });
-    const CallResult result = run(p);
-    const EngineRun engine = run_engine(p);
-    EXPECT_EQ(reason_of(result), 3.0);
-    expect_results_of_engine(result, engine, p, 1);
-    expect_engine_points(engine, 6);
+// The time limit holds after every evaluation: the evaluation that passes
+// it is the last, mid-cycle or not, and the result is the lowest cost
+// evaluated up to there. A slow evaluation passes the limit however fast the
+// machine; the evaluations before it have a generous margin.
+TEST_F(TarvominResults, TimeLimitEndsTheSearchAfterTheEvaluationThatPassesIt) {
+    const struct {
+        const char* what;
+        double max_time;
+        int slow_call;
+    } cases[] = {
+        {"the first evaluation", 1e-6, 1},
+        {"mid-cycle", 0.5, 5},      // a cycle here is 6 evaluations
+        {"a later cycle", 0.5, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Problem p;
+        p.refinement = 3;
+        p.subdomain = 50;
+        p.max_time = c.max_time;
+        p.progress = true;
+        p.each_cycle = true;
+        standin::clear_functions();
+        register_progress(keep_going);
+        register_fun([&c](int call, const std::vector<double>& point) {
+            if (call == c.slow_call) spend(c.max_time + 0.1);
+            return cost_reply(bowl_cost)(call, point);
+        });
+        const CallResult result = run(p);
+        const EngineRun engine = run_engine(p);
+        const std::size_t evaluations = static_cast<std::size_t>(c.slow_call);
+        expect_engine_points(engine, evaluations);
+        std::size_t best = 0;
+        for (std::size_t j = 1; j < evaluations; ++j) {
+            if (bowl_cost(engine.points[j]) < bowl_cost(engine.points[best])) best = j;
+        }
+        EXPECT_EQ(reason_of(result), 3.0);
+        EXPECT_EQ(result.evaluations(), static_cast<double>(evaluations));
+        EXPECT_EQ(iterations_of(result), static_cast<double>(evaluations / 6));
+        EXPECT_EQ(bits(result.cost()), bits(bowl_cost(engine.points[best])));
+        expect_same_values(engine.points[best], result.point(), "x");
+        EXPECT_EQ(progress_log.size(), evaluations / 6) << "one progress call per whole cycle";
+    }
 }
 
 // The engine's generator is one per process; a fun or progress function that

@@ -166,7 +166,8 @@ end
 
 function exit_flags()
 % Rows of {what, options, exit flag, message pattern, stopped early}: each
-% way a search ends. Ending at a cycle's end means whole cycles were run.
+% way a search ends. Ending at a cycle's end means whole cycles were run;
+% the time limit ends it after any evaluation.
 stop_at_4 = @(x, values, state) strcmp(state, 'iter') && values.iteration == 4;
 rows = {
   'objective limit', {'ObjectiveLimit', 0.5 + 1e-2, 'MaxFunEvals', 20000}, 1, '^The best cost reached the objective limit 0.51\.$', true
@@ -187,10 +188,17 @@ for i = 1:size(rows, 1)
     what, out.message, pattern);
   full = 2 * out.refinementCycles * out.subdomainCycles;
   assert(early == (out.funcCount < full), '%s: %d of %d evaluations ran', what, out.funcCount, full);
-  assert(out.iterations >= 1 && out.funcCount <= 2 * out.refinementCycles * out.iterations, ...
-    '%s: %d evaluations in %d subdomain cycles of %d refinement cycles', what, out.funcCount, ...
-    out.iterations, out.refinementCycles);
-  if flag ~= 1
+  if flag == -5
+    assert(out.funcCount >= 2 * out.refinementCycles * out.iterations && ...
+      out.funcCount < 2 * out.refinementCycles * (out.iterations + 1), ...
+      '%s: %d evaluations in %d whole subdomain cycles of %d refinement cycles', what, ...
+      out.funcCount, out.iterations, out.refinementCycles);
+  else
+    assert(out.iterations >= 1 && out.funcCount <= 2 * out.refinementCycles * out.iterations, ...
+      '%s: %d evaluations in %d subdomain cycles of %d refinement cycles', what, out.funcCount, ...
+      out.iterations, out.refinementCycles);
+  end
+  if flag == 0 || flag == -1
     assert(out.funcCount == 2 * out.refinementCycles * out.iterations, ...
       '%s: %d evaluations is not %d whole cycles', what, out.funcCount, out.iterations);
   end
