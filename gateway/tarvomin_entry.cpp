@@ -32,6 +32,10 @@ SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress
 // at the first one past it. (A limit beyond a century is none.)
 CostTarget search_target(const TarvominInputs& inputs, const ProgressState& progress) {
     CostTarget target = fun_target(inputs.fun);
+    // NaN as the worst cost lets the search leave a region where fun has no
+    // value; taken as it comes, a NaN first cost of a cycle holds that
+    // cycle's best (measured in docs/choosing-settings.md).
+    target.nan_is_worst = true;
     if (inputs.max_time < 3e9) {
         target.deadline = progress.start + std::chrono::duration_cast<BridgeClock::duration>(
                                                std::chrono::duration<double>(inputs.max_time));

@@ -152,6 +152,42 @@ TEST_F(TarvominResults, CostsOfEveryNumericClassCount) {
     }
 }
 
+// NaN is no value: the engine sees it as the worst cost, so that every
+// finite cost improves on it, and a finite cost is the result once fun has
+// given one, however the engine ranked it.
+TEST_F(TarvominResults, AFiniteCostSeenIsTheResult) {
+    const struct {
+        const char* what;
+        int finite_from;  // the first call with a finite cost
+    } cases[] = {
+        {"NaN first", 2},
+        {"NaN for the first cycle", 7},
+        {"NaN until the last evaluation", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Problem p;  // 4 cycles of 6 evaluations
+        standin::clear_functions();
+        int call = 0;
+        register_cost([&](const std::vector<double>& point) {
+            return ++call < c.finite_from ? kNaN : bowl_cost(point);
+        });
+        const CallResult result = run(p);
+        ASSERT_EQ(fun_log.calls.size(), 24u);
+        double lowest = kInf;
+        std::vector<double> at;
+        for (std::size_t j = static_cast<std::size_t>(c.finite_from) - 1; j < 24; ++j) {
+            const double cost = bowl_cost(fun_log.calls[j].input.values);
+            if (cost < lowest) {
+                lowest = cost;
+                at = fun_log.calls[j].input.values;
+            }
+        }
+        EXPECT_EQ(bits(result.cost()), bits(lowest));
+        expect_same_values(at, result.point(), "x");
+    }
+}
+
 TEST_F(TarvominResults, NonFiniteCostsAreCosts) {
     Problem p;
     p.refinement = 4;
