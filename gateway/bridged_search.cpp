@@ -47,7 +47,7 @@ bool run_bridged_search(const SearchSettings& settings, const CostTarget& target
         double cost = 0;
         try {
             cost = run_search(context.get());
-        } catch (const TimeLimitPassed&) {
+        } catch (const SearchCutShort&) {
             // The engine has unwound its stages; the context it leaves is
             // still released here, and the bridge's record is the result.
             cost = bridge_state.record.cost;

@@ -6,7 +6,7 @@
 
 #include "error_ids.h"
 
-BridgeState bridge_state = {nullptr, 0, false, {}, {false, 0, {}}, false};
+BridgeState bridge_state = {nullptr, 0, false, {}, {false, 0, {}}, CutShort::NOT};
 
 namespace {
 
@@ -100,11 +100,15 @@ void record_evaluation(double cost) {
 }
 
 // One clock read per evaluation, and only with a limit set.
-void check_deadline() {
-    const BridgeClock::time_point deadline = bridge_state.target.deadline;
-    if (deadline != BridgeClock::time_point::max() && BridgeClock::now() > deadline) {
-        bridge_state.deadline_passed = true;
-        throw TimeLimitPassed{};
+void check_limits() {
+    const CostTarget& target = bridge_state.target;
+    if (target.evaluation_limit >= 0 && bridge_state.evaluation_count >= target.evaluation_limit) {
+        bridge_state.cut_short = CutShort::EVALUATION_LIMIT;
+        throw SearchCutShort{};
+    }
+    if (target.deadline != BridgeClock::time_point::max() && BridgeClock::now() > target.deadline) {
+        bridge_state.cut_short = CutShort::TIME_LIMIT;
+        throw SearchCutShort{};
     }
 }
 
@@ -132,7 +136,7 @@ double evaluate_input() {
     const double cost = mxGetScalar(result);
     mxDestroyArray(result);
     record_evaluation(cost);
-    check_deadline();
+    check_limits();
     if (std::isnan(cost) && target.nan_is_worst) return HUGE_VAL;
     return cost;
 }
@@ -152,7 +156,7 @@ BridgeSession::BridgeSession(const CostTarget& target, mwSize dimension_count,
     bridge_state.target = target;
     bridge_state.record.has_cost = false;
     bridge_state.record.point.clear();
-    bridge_state.deadline_passed = false;
+    bridge_state.cut_short = CutShort::NOT;
     bridge_state.input =
         mxCreateNumericArray(dimension_count, dimensions, mxDOUBLE_CLASS, mxREAL);
     bridge_state.in_call = true;

@@ -19,10 +19,13 @@ struct ObjectiveFailure {
     std::string message;
 };
 
-// The time limit passed after an evaluation. Thrown like an
-// ObjectiveFailure, so that the search unwinds and frees what it holds; the
-// call's result is then the bridge's record of the lowest cost.
-struct TimeLimitPassed {};
+// The time limit passed, or the evaluation limit was reached, after an
+// evaluation. Thrown like an ObjectiveFailure, so that the search unwinds
+// and frees what it holds; the call's result is then the bridge's record of
+// the lowest cost.
+struct SearchCutShort {};
+
+enum class CutShort { NOT, TIME_LIMIT, EVALUATION_LIMIT };
 
 using BridgeClock = std::chrono::steady_clock;
 
@@ -37,8 +40,10 @@ struct CostTarget {
     // NaN reaches the caller of the bridge as +Inf, a cost that every other
     // one improves on (the record keeps the NaN).
     bool nan_is_worst = false;
-    // After this, an evaluation ends with TimeLimitPassed once recorded.
+    // After this, an evaluation ends with SearchCutShort once recorded; and
+    // so does the evaluation that brings the count to evaluation_limit.
     BridgeClock::time_point deadline = BridgeClock::time_point::max();
+    long long evaluation_limit = -1;  // none when negative
 };
 
 // The lowest cost evaluated in the call and its point. NaN counts as no
@@ -57,7 +62,7 @@ struct BridgeState {
     bool in_call;                // a gateway call is in progress
     CostTarget target;
     EvaluationRecord record;
-    bool deadline_passed;        // the call ended with TimeLimitPassed
+    CutShort cut_short;          // why the call ended with SearchCutShort
 };
 
 extern BridgeState bridge_state;

@@ -215,27 +215,46 @@ if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1)
 end
 
 clock = tic();
-[runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
+if all(lb(:) == ub(:))
+  [x, fval, exitflag, output] = only_point(fun, lb, ub, settings, clock);
+  finish(settings, callbacks, x, fval, 1, 0, NaN, output.message);
+  return;
+end
+known = evaluate_initial_points(fun, lb, settings, clock);
+if isnan(known.reason)
+  [runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
+else
+  % A known point reached ObjectiveLimit, or MaxTime passed: no search.
+  runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
+    'iterations', 0, 'reason', known.reason);
+  stopped = false;
+end
 best = best_run(runs);
 x = runs(best).x;
 fval = runs(best).fval;
-funccount = sum([runs.funccount]);
+funccount = sum([runs.funccount]) + known.funccount;
 iterations = sum([runs.iterations]);
 reason = runs(best).reason;
 if stopped
   reason = 2;
 end
 exitflag = exit_flag_of(reason);
-message = stop_message(reason, settings, runs(best).funccount);
+message = stop_message(reason, settings, runs(best).funccount + settings.known_in_budget * known.funccount);
 if settings.starts > 1
   message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
     runs(best).seed);
 end
+if known.funccount > 0
+  [x, fval, known_report, message] = take_known_point(known, x, fval, message, isnan(known.reason));
+end
 output = output_struct(settings, funccount, iterations, message);
 output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
+if known.funccount > 0
+  output.initialPoints = known_report;
+end
 
 if ~isempty(settings.hybrid)
-  cap = settings.budget - runs(best).funccount;
+  cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
   funccount = funccount + output.hybrid.funcCount;

@@ -6,7 +6,8 @@
 //
 //   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub,
 //       resolution, refinement_cycles, subdomain_cycles, seed, target,
-//       max_time, progress, progress_each_cycle, display_lines)
+//       max_time, progress, progress_each_cycle, display_lines,
+//       max_evaluations)
 //
 // With the first input 'local' it runs the local finish of NLopt instead;
 // see tarvomin_local.h.
@@ -29,13 +30,17 @@ SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress
 }
 
 // The time limit holds after every evaluation: the bridge ends the search
-// at the first one past it. (A limit beyond a century is none.)
+// at the first one past it (a limit beyond a century is none); and so does
+// the evaluation limit, which cuts the last cycle short.
 CostTarget search_target(const TarvominInputs& inputs, const ProgressState& progress) {
     CostTarget target = fun_target(inputs.fun);
     // NaN as the worst cost lets the search leave a region where fun has no
     // value; taken as it comes, a NaN first cost of a cycle holds that
     // cycle's best (measured in docs/choosing-settings.md).
     target.nan_is_worst = true;
+    if (inputs.max_evaluations < 9e18) {
+        target.evaluation_limit = static_cast<long long>(inputs.max_evaluations);
+    }
     if (inputs.max_time < 3e9) {
         target.deadline = progress.start + std::chrono::duration_cast<BridgeClock::duration>(
                                                std::chrono::duration<double>(inputs.max_time));

@@ -50,7 +50,7 @@ private:
 // The engine's best so far is valid once a cycle is filed and the search
 // was not cut short inside a later one.
 bool finished_cycles(const ProgressState& state) {
-    return state.cycles_completed > 0 && !bridge_state.deadline_passed;
+    return state.cycles_completed > 0 && bridge_state.cut_short == CutShort::NOT;
 }
 
 bool is_true(const mxArray* result) {
@@ -139,8 +139,9 @@ int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
 void progress_finish(ProgressState* state, const SearchContext& context) {
     // The engine ends at the target whatever the hook answered in that
     // cycle, so reaching it is the reason; else a search cut short after an
-    // evaluation ended at the time limit.
-    if (bridge_state.deadline_passed) state->reason = STOP_TIME_LIMIT;
+    // evaluation ended at the time limit, or spent its evaluations.
+    if (bridge_state.cut_short == CutShort::TIME_LIMIT) state->reason = STOP_TIME_LIMIT;
+    if (bridge_state.cut_short == CutShort::EVALUATION_LIMIT) state->reason = STOP_CYCLES_DONE;
     if (context.target_cost >= call_best(context, *state).cost) {
         state->reason = STOP_TARGET_REACHED;
     }

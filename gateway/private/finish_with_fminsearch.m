@@ -87,34 +87,16 @@ end
 x = base(:);
 x(free) = x(free) + scale .* (z(:) - 1);
 x = reshape(min(max(x, lb(:)), ub(:)), size(lb));
-f = fun(x);
-if ~(isnumeric(f) && isreal(f) && isscalar(f))
-  fail('tarvomin:badObjectiveResult', 'fun returned %s; it must return a real numeric scalar, the cost', ...
-    describe_result(f));
-end
+f = cost_of(fun, x);
 state.count = state.count + 1;
 if f < state.f
-  state.f = double(f);
+  state.f = f;
   state.x = x;
 end
 % One clock read per evaluation; fminsearch gets this cost and stops at its
 % next request.
 state.timed_out = ~(toc(state.clock) < state.max_time);
-varargout{1} = double(f);
-end
-
-function text = describe_result(f)
-% As the search's own message says it, for a cost it cannot use.
-if ~isnumeric(f)
-  text = sprintf('a value of class %s', class(f));
-elseif isempty(f)
-  text = sprintf('an empty %s array', class(f));
-elseif ~isreal(f)
-  text = sprintf('a complex %s value', class(f));
-else
-  text = sprintf('a %s %s array', strjoin(arrayfun(@num2str, size(f), 'UniformOutput', false), ...
-    '-by-'), class(f));
-end
+varargout{1} = f;
 end
 
 function step = HYBRID_FIRST_STEP()

@@ -135,6 +135,7 @@ function phase = phase_settings(settings, budget)
 % A global search of a later phase: its share of what is left of the
 % budget, in whole subdomain cycles as in choose_settings.
 phase = settings;
+phase.search_evaluations = Inf;
 global_budget = max(2, budget - round(settings.hybrid.share * budget));
 [phase.refinement_cycles, phase.subdomain_cycles] = cycles_of(global_budget, ...
   settings.refinement_cycles);

@@ -66,5 +66,6 @@ known = {
   'HybridFcn',              'HybridFcn'
   'PlotFcn',                'PlotFcn'
   'PlotFcns',               'PlotFcn'
+  'InitialPoints',          'InitialPoints'
 };
 end
