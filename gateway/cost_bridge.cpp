@@ -99,14 +99,20 @@ void record_evaluation(double cost) {
     }
 }
 
-// One clock read per evaluation, and only with a limit set.
-void check_limits() {
-    const CostTarget& target = bridge_state.target;
-    if (target.evaluation_limit >= 0 && bridge_state.evaluation_count >= target.evaluation_limit) {
+// Asked for one evaluation more than the limit allows: the search ends
+// there, so that a search of exactly that length ends as it would anyway.
+void check_evaluation_limit() {
+    const long long limit = bridge_state.target.evaluation_limit;
+    if (limit >= 0 && bridge_state.evaluation_count >= limit) {
         bridge_state.cut_short = CutShort::EVALUATION_LIMIT;
         throw SearchCutShort{};
     }
-    if (target.deadline != BridgeClock::time_point::max() && BridgeClock::now() > target.deadline) {
+}
+
+// One clock read per evaluation, and only with a limit set.
+void check_deadline() {
+    const BridgeClock::time_point deadline = bridge_state.target.deadline;
+    if (deadline != BridgeClock::time_point::max() && BridgeClock::now() > deadline) {
         bridge_state.cut_short = CutShort::TIME_LIMIT;
         throw SearchCutShort{};
     }
@@ -114,6 +120,7 @@ void check_limits() {
 
 // The cost of the point in the bridge's point array.
 double evaluate_input() {
+    check_evaluation_limit();
     const CostTarget& target = bridge_state.target;
     mxArray* result = nullptr;
     if (target.handle != nullptr) {
@@ -136,7 +143,7 @@ double evaluate_input() {
     const double cost = mxGetScalar(result);
     mxDestroyArray(result);
     record_evaluation(cost);
-    check_limits();
+    check_deadline();
     if (std::isnan(cost) && target.nan_is_worst) return HUGE_VAL;
     return cost;
 }

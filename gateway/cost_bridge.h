@@ -41,7 +41,7 @@ struct CostTarget {
     // one improves on (the record keeps the NaN).
     bool nan_is_worst = false;
     // After this, an evaluation ends with SearchCutShort once recorded; and
-    // so does the evaluation that brings the count to evaluation_limit.
+    // a request for an evaluation beyond evaluation_limit ends so too.
     BridgeClock::time_point deadline = BridgeClock::time_point::max();
     long long evaluation_limit = -1;  // none when negative
 };

@@ -82,8 +82,7 @@ if known > global_budget - 2
   fail('tarvomin:badInitialPoints', ['option InitialPoints has %d points, but the budget must ' ...
     'leave the search at least 2 of its %d evaluations'], known, global_budget);
 end
-cycles_length = 2 * settings.refinement_cycles * settings.subdomain_cycles;
-settings.search_evaluations = min(cycles_length, global_budget - known);
+settings.search_evaluations = global_budget - known;
 end
 
 function value = whole_option(options, name, default, lowest, highest, identifier)

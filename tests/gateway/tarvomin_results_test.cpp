@@ -273,6 +273,34 @@ TEST_F(TarvominResults, TimeLimitEndsTheSearchAfterTheEvaluationThatPassesIt) {
     }
 }
 
+// The evaluation limit ends the search after that many evaluations, with
+// the engine's points up to there and the lowest cost among them; a limit
+// at the search's own length changes nothing.
+TEST_F(TarvominResults, EvaluationLimitCutsTheLastCycleShort) {
+    for (const double limit : {1.0, 5.0, 13.0, 24.0}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        Problem p;  // 4 cycles of 6 evaluations
+        p.max_evaluations = limit;
+        const CallResult result = run(p);
+        const EngineRun engine = run_engine(p);
+        const std::size_t evaluations = static_cast<std::size_t>(limit);
+        if (evaluations == engine.points.size()) {
+            expect_results_of_engine(result, engine, p);
+            continue;
+        }
+        expect_engine_points(engine, evaluations);
+        std::size_t best = 0;
+        for (std::size_t j = 1; j < evaluations; ++j) {
+            if (bowl_cost(engine.points[j]) < bowl_cost(engine.points[best])) best = j;
+        }
+        EXPECT_EQ(reason_of(result), 0.0);
+        EXPECT_EQ(result.evaluations(), limit);
+        EXPECT_EQ(iterations_of(result), static_cast<double>(evaluations / 6));
+        EXPECT_EQ(bits(result.cost()), bits(bowl_cost(engine.points[best])));
+        expect_same_values(engine.points[best], result.point(), "x");
+    }
+}
+
 // The engine's generator is one per process; a fun or progress function that
 // seeds it, or runs a search of its own on it, must not change the search in
 // progress.
