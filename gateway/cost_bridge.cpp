@@ -170,6 +170,8 @@ BridgeSession::BridgeSession(const CostTarget& target, mwSize dimension_count,
 }
 
 BridgeSession::~BridgeSession() {
+    // Nothing of a call outlives it, the record's point included.
+    std::vector<double>().swap(bridge_state.record.point);
     mxDestroyArray(bridge_state.input);
     bridge_state.input = nullptr;
     bridge_state.in_call = false;

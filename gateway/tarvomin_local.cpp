@@ -227,6 +227,7 @@ struct LocalRun {
     double best_cost;
     double worst_cost;  // the highest finite cost seen
     bool budget_stop = false;
+    bool lost_precision = false;  // NLopt asked about a point that is not a number
     std::exception_ptr failure;
     nlopt_opt optimizer = nullptr;
 
@@ -256,6 +257,15 @@ double local_objective(unsigned count, const double* z, double*, void* data) {
         run.budget_stop = !run.failure;
         nlopt_force_stop(run.optimizer);
         return run.penalty();
+    }
+    // Costs near the largest double overflow NLopt's models, which then
+    // ask for NaN coordinates: fun never sees such a point.
+    for (unsigned i = 0; i < count; ++i) {
+        if (std::isnan(z[i])) {
+            run.lost_precision = true;
+            nlopt_force_stop(run.optimizer);
+            return run.penalty();
+        }
     }
     try {
         const LocalInputs& inputs = *run.inputs;
@@ -326,6 +336,7 @@ void optimize(LocalRun& run, int* code) {
     }
     if (run.failure) std::rethrow_exception(run.failure);
     if (result == NLOPT_FORCED_STOP && run.budget_stop) result = NLOPT_MAXEVAL_REACHED;
+    if (result == NLOPT_FORCED_STOP && run.lost_precision) result = NLOPT_ROUNDOFF_LIMITED;
     *code = result;
 }
 

@@ -105,7 +105,7 @@ mxArray* create_point_array(const TarvominInputs& inputs, const double* point) {
 
 ProgressState progress_start(const TarvominInputs& inputs) {
     const Clock::time_point now = Clock::now();
-    return {&inputs, now, now, 0, 0, STOP_CYCLES_DONE};
+    return {&inputs, now, now, 0, -1, STOP_CYCLES_DONE};
 }
 
 int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
@@ -121,7 +121,7 @@ int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
         const bool stop = call_progress("iter", *context, state, show_line);
         now = Clock::now();  // the host's time in the progress call counts too
         if (show_line) {
-            state.last_line_cycle = cycles_completed;
+            state.last_line_evaluations = bridge_state.evaluation_count;
             state.last_line = now;
         }
         if (stop) {
@@ -142,13 +142,17 @@ void progress_finish(ProgressState* state, const SearchContext& context) {
     // evaluation ended at the time limit, or spent its evaluations.
     if (bridge_state.cut_short == CutShort::TIME_LIMIT) state->reason = STOP_TIME_LIMIT;
     if (bridge_state.cut_short == CutShort::EVALUATION_LIMIT) state->reason = STOP_CYCLES_DONE;
-    if (context.target_cost >= call_best(context, *state).cost) {
+    // (The engine's own best counts too: NaN reaches it as +Inf, which a
+    // target of +Inf takes.)
+    const bool engine_at_target =
+        finished_cycles(*state) && context.target_cost >= context.best_cost;
+    if (context.target_cost >= call_best(context, *state).cost || engine_at_target) {
         state->reason = STOP_TARGET_REACHED;
     }
     const TarvominInputs& inputs = *state->inputs;
     if (inputs.display_lines && inputs.progress != nullptr &&
-        state->last_line_cycle != state->cycles_completed) {
+        state->last_line_evaluations != bridge_state.evaluation_count) {
         call_progress("last", context, *state, true);
-        state->last_line_cycle = state->cycles_completed;
+        state->last_line_evaluations = bridge_state.evaluation_count;
     }
 }

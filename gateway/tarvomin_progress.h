@@ -24,7 +24,7 @@ struct ProgressState {
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point last_line;
     int cycles_completed;
-    int last_line_cycle;     // the cycle of the latest display line; 0 = none yet
+    long long last_line_evaluations;  // the evaluations the latest display line showed; -1 = none yet
     StopReason reason;
 };
 
@@ -45,8 +45,8 @@ CallBest call_best(const SearchContext& context, const ProgressState& state);
 // The engine's cycle hook; its data is a ProgressState.
 int progress_at_cycle_end(SearchContext* context, int cycles_completed);
 
-// Once the search has ended: the display's line for the last cycle, unless
-// it was shown already, and the reason it ended.
+// Once the search has ended: the display's line for its end, unless the
+// latest line showed it already, and the reason it ended.
 void progress_finish(ProgressState* state, const SearchContext& context);
 
 #endif
