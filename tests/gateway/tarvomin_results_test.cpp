@@ -250,6 +250,7 @@ TEST_F(TarvominResults, TimeLimitEndsTheSearchAfterTheEvaluationThatPassesIt) {
         p.max_time = c.max_time;
         p.progress = true;
         p.each_cycle = true;
+        p.display_lines = true;
         standin::clear_functions();
         register_progress(keep_going);
         register_fun([&c](int call, const std::vector<double>& point) {
@@ -269,7 +270,12 @@ TEST_F(TarvominResults, TimeLimitEndsTheSearchAfterTheEvaluationThatPassesIt) {
         EXPECT_EQ(iterations_of(result), static_cast<double>(evaluations / 6));
         EXPECT_EQ(bits(result.cost()), bits(bowl_cost(engine.points[best])));
         expect_same_values(engine.points[best], result.point(), "x");
-        EXPECT_EQ(progress_log.size(), evaluations / 6) << "one progress call per whole cycle";
+        // One progress call per whole cycle, and the closing line shows the
+        // search's end.
+        ASSERT_EQ(progress_log.size(), evaluations / 6 + 1);
+        EXPECT_EQ(progress_log.back().state, "last");
+        EXPECT_EQ(progress_log.back().funccount, static_cast<double>(evaluations));
+        EXPECT_EQ(bits(progress_log.back().fval), bits(result.cost()));
     }
 }
 
