@@ -267,8 +267,9 @@ if stopped
   reason = 2;
 end
 exitflag = exit_flag_of(reason);
-message = stop_message(reason, settings, runs(best).funccount + settings.known_in_budget * known.funccount);
-if settings.starts > 1
+in_budget = runs(best).funccount + settings.known_in_budget * known.funccount;
+message = stop_message(reason, settings, in_budget);
+if settings.starts > 1 && isnan(known.reason)
   message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
     runs(best).seed);
 end
