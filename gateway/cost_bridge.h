@@ -4,7 +4,9 @@
 #ifndef TARVOMEX_GATEWAY_COST_BRIDGE_H
 #define TARVOMEX_GATEWAY_COST_BRIDGE_H
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "host_api.h"
 #include "search.h"
@@ -17,6 +19,16 @@ struct ObjectiveFailure {
     std::string message;
 };
 
+// The time limit passed, or the evaluation limit was reached, after an
+// evaluation. Thrown like an ObjectiveFailure, so that the search unwinds
+// and frees what it holds; the call's result is then the bridge's record of
+// the lowest cost.
+struct SearchCutShort {};
+
+enum class CutShort { NOT, TIME_LIMIT, EVALUATION_LIMIT };
+
+using BridgeClock = std::chrono::steady_clock;
+
 // What the bridge calls and how its failures are named.
 struct CostTarget {
     const char* label;           // the cost function's name in messages
@@ -25,6 +37,21 @@ struct CostTarget {
     const char* failed_id;       // for an error that carries no identifier of its own
     const char* no_result_id;
     const char* bad_result_id;
+    // NaN reaches the caller of the bridge as +Inf, a cost that every other
+    // one improves on (the record keeps the NaN).
+    bool nan_is_worst = false;
+    // After this, an evaluation ends with SearchCutShort once recorded; and
+    // a request for an evaluation beyond evaluation_limit ends so too.
+    BridgeClock::time_point deadline = BridgeClock::time_point::max();
+    long long evaluation_limit = -1;  // none when negative
+};
+
+// The lowest cost evaluated in the call and its point. NaN counts as no
+// value: it is the record only while no other cost has been seen.
+struct EvaluationRecord {
+    bool has_cost;
+    double cost;
+    std::vector<double> point;
 };
 
 // The bridge's library-wide state for one gateway call: the host array that
@@ -34,6 +61,8 @@ struct BridgeState {
     long long evaluation_count;  // 64 bits: an unbounded search may pass 2^31
     bool in_call;                // a gateway call is in progress
     CostTarget target;
+    EvaluationRecord record;
+    CutShort cut_short;          // why the call ended with SearchCutShort
 };
 
 extern BridgeState bridge_state;

@@ -1,11 +1,13 @@
 // tarvomin's private MEX: the search of tarvomex with the caller's function
 // handle as the cost, called through feval with points of the bounds' shape,
-// and a hook at the end of each subdomain cycle for progress, output
-// functions and the time limit. tarvomin.m reads the options and calls it:
+// a hook at the end of each subdomain cycle for progress and output
+// functions, and the time limit checked after every evaluation. Its result
+// is the lowest cost evaluated: NaN only when fun gave nothing else. tarvomin.m reads the options and calls it:
 //
 //   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub,
 //       resolution, refinement_cycles, subdomain_cycles, seed, target,
-//       max_time, progress, progress_each_cycle, display_lines)
+//       max_time, progress, progress_each_cycle, display_lines,
+//       max_evaluations)
 //
 // With the first input 'local' it runs the local finish of NLopt instead;
 // see tarvomin_local.h.
@@ -27,10 +29,29 @@ SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress
             progress};
 }
 
-void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs,
-                  const SearchContext& context, double cost, const ProgressState& progress) {
-    plhs[TOUT_FVAL] = mxCreateDoubleScalar(cost);
-    if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, context.best_point);
+// The time limit holds after every evaluation: the bridge ends the search
+// at the first one past it (a limit beyond a century is none); and so does
+// the evaluation limit, which cuts the last cycle short.
+CostTarget search_target(const TarvominInputs& inputs, const ProgressState& progress) {
+    CostTarget target = fun_target(inputs.fun);
+    // NaN as the worst cost lets the search leave a region where fun has no
+    // value; taken as it comes, a NaN first cost of a cycle holds that
+    // cycle's best (measured in docs/choosing-settings.md).
+    target.nan_is_worst = true;
+    if (inputs.max_evaluations < 9e18) {
+        target.evaluation_limit = static_cast<long long>(inputs.max_evaluations);
+    }
+    if (inputs.max_time < 3e9) {
+        target.deadline = progress.start + std::chrono::duration_cast<BridgeClock::duration>(
+                                               std::chrono::duration<double>(inputs.max_time));
+    }
+    return target;
+}
+
+void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs, const CallBest& best,
+                  const ProgressState& progress) {
+    plhs[TOUT_FVAL] = mxCreateDoubleScalar(best.cost);
+    if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, best.point);
     if (nlhs > TOUT_FUNC_COUNT) {
         plhs[TOUT_FUNC_COUNT] = mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count));
     }
@@ -53,10 +74,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     ProgressState progress = progress_start(inputs);
     const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
     const bool done = run_bridged_search(
-        settings_of(inputs, &progress), fun_target(inputs.fun), shape,
-        [&](const SearchContext& context, double cost) {
+        settings_of(inputs, &progress), search_target(inputs, progress), shape,
+        [&](const SearchContext& context, double) {
             progress_finish(&progress, context);
-            fill_results(nlhs, plhs, inputs, context, cost, progress);
+            fill_results(nlhs, plhs, inputs, call_best(context, progress), progress);
         });
     if (!done) raise_pending_error();
 }

@@ -84,5 +84,6 @@ known = {
   'HybridFcn',              'HybridFcn'
   'PlotFcn',                'PlotFcn'
   'PlotFcns',               'PlotFcn'
+  'InitialPoints',          'InitialPoints'
 };
 end

@@ -4,8 +4,11 @@
 // no engine allocation alive. Whatever fun and the progress function do in
 // between (seed the engine's generator, run searches of their own, call
 // tarvomin_mex again), fun must be asked about exactly the points the engine
-// run alone asks about, and the progress function and the results must show
-// the engine's best so far at the end of each cycle.
+// run alone asks about (NaN costs reach it as +Inf), and the progress
+// function and the results must show the call's best so far: the lowest
+// cost fun gave (NaN only when nothing else), at the engine's best point
+// when the engine holds that cost. The time limit and the evaluation limit
+// may end the search after any evaluation.
 //
 // The local form ('local' first, the NLopt finish) is fuzzed too: its own
 // checks are those of any call (the right error or results, nothing left
@@ -13,7 +16,7 @@
 // the start's, inside the box and the budget, fixed variables held.
 //
 // Input format, read byte by byte from the front (missing bytes read as 0):
-//   nrhs (12 unless the byte is 224 or more, then byte % 14; 200 to 223 is
+//   nrhs (13 unless the byte is 224 or more, then byte % 14; 200 to 223 is
 //     the local form: 12 inputs below 212, otherwise byte - 211), nlhs % 7,
 //   per input: kind, shape, then one value code per element (see
 //     fuzz_support.h); kind % 19 is one of the sixteen basic classes, the
@@ -50,7 +53,7 @@ using namespace fuzz;
 
 namespace id = tarvomin_error_id;
 
-constexpr int INPUT_COUNT = 12;
+constexpr int INPUT_COUNT = 13;
 constexpr int OUTPUT_COUNT = 5;
 // A search never asks fun for more: longer ones end with this host error.
 constexpr int CALL_BUDGET = 300;
@@ -172,7 +175,7 @@ struct Run {
     std::vector<double> lower, upper, resolution;
     long long refinement = 0, subdomain = 0;
     int32_t seed = 0;
-    double target = 0, max_time = 0;
+    double target = 0, max_time = 0, max_evaluations = 0;
     bool progress = false, each_cycle = false, display = false;
 
     Script fun_script, progress_script;
@@ -507,6 +510,10 @@ int expected_rejection(int nlhs, const std::vector<InputPlan>& in) {
     }
     if (!is_scalar_setting(in[10])) return 11;
     if (!is_scalar_setting(in[11])) return 12;
+    if (!is_scalar_setting(in[12]) || !(in[12].values[0] >= 1) ||
+        in[12].values[0] != std::floor(in[12].values[0])) {
+        return 13;
+    }
     return 0;
 }
 
@@ -531,7 +538,8 @@ double reference_cost(SearchContext* context, const double* point) {
     const std::size_t call = reference->points.size();
     reference->points.emplace_back(point, point + context->dimension);
     if (call >= active->costs.size()) throw ReferenceEnd{};
-    return active->costs[call];
+    const double cost = active->costs[call];
+    return std::isnan(cost) ? kInf : cost;
 }
 
 int reference_hook(SearchContext* context, int cycles_completed) {
@@ -592,6 +600,32 @@ long long target_evaluation() {
     return 0;
 }
 
+// The lowest of fun's first `count` costs and its point, NaN losing to any
+// other cost, the first of equals kept.
+struct Best {
+    double cost;
+    std::vector<double> point;
+};
+
+Best record_of(std::size_t count) {
+    Best best = {kNaN, {}};
+    for (std::size_t j = 0; j < count && j < active->costs.size(); ++j) {
+        const double cost = active->costs[j];
+        if (j == 0 || cost < best.cost || (std::isnan(best.cost) && !std::isnan(cost))) {
+            best = {cost, active->points[j]};
+        }
+    }
+    return best;
+}
+
+// The call's best at the end of a cycle: the engine's when it holds the
+// lowest cost, the record otherwise.
+Best best_at(const Snapshot& snapshot) {
+    const Best record = record_of(static_cast<std::size_t>(snapshot.evaluations));
+    if (snapshot.best_cost == record.cost) return {snapshot.best_cost, snapshot.best_point};
+    return record;
+}
+
 void check_progress_calls(const Reference& ref, bool ended_normally, long long cycles) {
     const auto& calls = active->progress_calls;
     if (!active->progress || !(active->each_cycle || active->display)) {
@@ -635,11 +669,10 @@ void check_progress_calls(const Reference& ref, bool ended_normally, long long c
                     call.fun_calls == snapshot.evaluations,
                 "progress funccount " + exact(call.funccount) + " is not the engine's " +
                     std::to_string(snapshot.evaluations));
-        require(same_bits(call.fval, snapshot.best_cost),
-                "progress fval " + exact(call.fval) + " is not the engine's best so far " +
-                    exact(snapshot.best_cost));
-        require(same_point(call.x, snapshot.best_point),
-                "progress x is not the engine's best point so far");
+        const Best best = best_at(snapshot);
+        require(same_bits(call.fval, best.cost),
+                "progress fval " + exact(call.fval) + " is not the best so far " + exact(best.cost));
+        require(same_point(call.x, best.point), "progress x is not the best point so far");
         require(same_bits(call.boxwidth, snapshot.box_width),
                 "progress boxwidth " + exact(call.boxwidth) + " is not the engine's " +
                     exact(snapshot.box_width));
@@ -652,11 +685,15 @@ void check_progress_calls(const Reference& ref, bool ended_normally, long long c
     if (!ended_normally) {
         return;
     }
-    // The search's end: the last cycle is shown once, by its own line or by
-    // the closing call.
+    // The search's end is shown once, by its last cycle's own line or by
+    // the closing call (always the latter when it was cut short mid-cycle).
+    const int evaluations = static_cast<int>(active->points.size());
     bool last_shown = false;
     for (const ProgressRecord& call : calls) {
-        if (call.state == "iter" && call.iteration == cycles && call.show_line) last_shown = true;
+        if (call.state == "iter" && call.iteration == cycles && call.show_line &&
+            call.fun_calls == evaluations) {
+            last_shown = true;
+        }
     }
     if (active->display) {
         require(last_shown != (last_calls == 1),
@@ -664,7 +701,7 @@ void check_progress_calls(const Reference& ref, bool ended_normally, long long c
     }
     if (last_calls == 1) {
         require(calls.back().iteration == static_cast<double>(cycles) &&
-                    calls.back().fun_calls == static_cast<int>(active->points.size()),
+                    calls.back().fun_calls == evaluations,
                 "the 'last' call does not show the search's end");
     }
 }
@@ -684,17 +721,44 @@ void check_results(mxArray* plhs[], const Reference& ref) {
         results[i] = mxGetScalar(plhs[i]);
     }
     // Found from what fun and the progress function saw, when the result
-    // itself was not asked for.
+    // itself was not asked for. A search ends at the end of a cycle, or
+    // after any evaluation once the time limit has passed or when the
+    // evaluation limit allows no more.
     const std::size_t evaluations = active->points.size();
-    require(ref.cycles.size() >= 1, "the engine ended no cycle");
-    long long cycles = 0;
+    require(ref.cycles.size() >= 1 || evaluations < static_cast<std::size_t>(2 * active->refinement),
+            "the engine ended no cycle");
+    long long at_cycle_end = 0;  // the cycle that ends at this evaluation
+    long long completed = 0;     // cycles ended before it
     for (std::size_t c = 0; c < ref.cycles.size(); ++c) {
         if (ref.cycles[c].evaluations == static_cast<long long>(evaluations)) {
-            cycles = static_cast<long long>(c) + 1;
-            break;
+            at_cycle_end = static_cast<long long>(c) + 1;
+        } else if (ref.cycles[c].evaluations < static_cast<long long>(evaluations)) {
+            completed = static_cast<long long>(c) + 1;
         }
     }
-    require(cycles > 0, "the search did not end at the end of a cycle");
+    const bool timed = active->max_time < kInf;
+    const bool at_limit = static_cast<double>(evaluations) == active->max_evaluations;
+    require(at_cycle_end > 0 || timed || at_limit, "the search did not end at the end of a cycle");
+    // A cycle's last evaluation past the time limit ends the search before
+    // the cycle counts as ended; the evaluation limit lets it end.
+    long long cycles = at_cycle_end > 0 ? at_cycle_end : completed;
+    const bool maybe_cut = at_cycle_end > 0 && timed;
+    if (maybe_cut) {
+        // Which it was shows in the iterations, or in the progress calls.
+        const auto& calls = active->progress_calls;
+        bool hook_ran = false;
+        for (const ProgressRecord& call : calls) {
+            if (call.state == "iter" && call.iteration == at_cycle_end) hook_ran = true;
+        }
+        if (filled > 3) {
+            if (results[3] == static_cast<double>(completed)) cycles = completed;
+        } else if (active->progress && active->each_cycle) {
+            if (!hook_ran) cycles = completed;
+        } else if (!calls.empty() && calls.back().state == "last") {
+            if (calls.back().iteration == completed && !hook_ran) cycles = completed;
+        }
+    }
+    const bool cut = at_cycle_end == 0 || cycles == completed;
     if (filled > 2) {
         require(results[2] == static_cast<double>(evaluations),
                 "funccount " + exact(results[2]) + " but fun ran " + std::to_string(evaluations) +
@@ -704,12 +768,23 @@ void check_results(mxArray* plhs[], const Reference& ref) {
         require(results[3] == static_cast<double>(cycles),
                 "iterations " + exact(results[3]) + ", expected " + std::to_string(cycles));
     }
-    const Snapshot& end = ref.cycles[static_cast<std::size_t>(cycles) - 1];
-    require(same_bits(results[0], end.best_cost),
-            "fval " + exact(results[0]) + " is not the engine's best " + exact(end.best_cost));
+    // The cost is the record's in every case; the point is the engine's
+    // when the search ended with a whole cycle and the engine holds that
+    // cost, and the record's when it was cut short. (After a cycle's end, a
+    // search cut at the evaluation limit may be either.)
+    const Best expected = record_of(evaluations);
+    require(same_bits(results[0], expected.cost),
+            "fval " + exact(results[0]) + " is not the best so far " + exact(expected.cost));
     if (filled > 1) {
         require(is_point_of_shape(plhs[1]), "x does not have lb's shape");
-        require(same_point(values_of(plhs[1]), end.best_point), "x is not the engine's best point");
+        const std::vector<double> x = values_of(plhs[1]);
+        bool known_point = same_point(x, expected.point);
+        if (at_cycle_end > 0 && (!cut || at_limit || maybe_cut)) {
+            const Best whole = best_at(ref.cycles[static_cast<std::size_t>(at_cycle_end) - 1]);
+            known_point = known_point || same_point(x, whole.point);
+            if (!cut && !at_limit && !maybe_cut) known_point = same_point(x, whole.point);
+        }
+        require(known_point, "x is not the best point so far");
     }
     check_progress_calls(ref, true, cycles);
 
@@ -717,7 +792,7 @@ void check_results(mxArray* plhs[], const Reference& ref) {
     // the first cost at the target unless NaN costs hide it.
     const std::size_t reached = ref.target_cycle;
     const long long first_at_target = target_evaluation();
-    if (first_at_target >= 0) {
+    if (first_at_target >= 0 && !cut) {
         require((first_at_target != 0) == (reached != 0) &&
                     (reached == 0 ||
                      ref.cycles[reached - 1].evaluations == first_at_target),
@@ -727,37 +802,29 @@ void check_results(mxArray* plhs[], const Reference& ref) {
     for (const ProgressRecord& call : active->progress_calls) {
         if (call.state == "iter" && call.iteration == cycles && call.stop) stop_asked = true;
     }
-    const bool all_cycles = cycles == active->subdomain;
-    if (reached != 0) {
+    const bool all_cycles = cycles == active->subdomain && !cut;
+    // NaN reaches the engine as +Inf, which a target of +Inf takes.
+    const double engine_cost = std::isnan(expected.cost) ? kInf : expected.cost;
+    const bool target_seen =
+        active->target >= expected.cost || (!cut && active->target >= engine_cost);
+    if (reached != 0 && !cut) {
         require(static_cast<std::size_t>(cycles) == reached,
                 "the search went on past the cycle that reached the target");
-        require(ref.finished && same_bits(results[0], ref.cost),
-                "a search ended at the target does not give the engine's result");
-    } else if (all_cycles) {
-        require(ref.finished && same_bits(results[0], ref.cost),
-                "a search that ran every cycle does not give the engine's result");
-    } else {
-        require(stop_asked || active->max_time < kInf,
+    } else if (!all_cycles) {
+        require(stop_asked || timed || at_limit || target_seen,
                 "the search ended early with no reason to");
     }
     if (filled <= 4) return;
     const double reason = results[4];
-    if (reached != 0) {
-#ifdef TARVOMIN_FUZZ_TOLERATE_TARGET_REASON
-        // Until the target takes precedence in the reason: also a stop
-        // request or the time limit in the target's cycle.
-        require(reason == 1 || (reason == 2 && stop_asked) || (reason == 3 && active->max_time < kInf),
-                "reason " + exact(reason) + " for a search that reached the target");
-#else
+    if (target_seen) {
         require(reason == 1, "reason " + exact(reason) + " for a search that reached the target");
-#endif
     } else if (reason == 0) {
-        require(all_cycles, "reason 0 for a search that did not run every cycle");
+        require(all_cycles || at_limit, "reason 0 for a search that did not run every cycle");
         require(!stop_asked, "reason 0 although the progress function asked to stop");
     } else if (reason == 2) {
         require(stop_asked, "reason 2 without a stop request in the last cycle");
     } else if (reason == 3) {
-        require(active->max_time < kInf, "reason 3 without a time limit");
+        require(timed, "reason 3 without a time limit");
         require(!stop_asked, "reason 3 although the progress function asked to stop");
     } else {
         fail("reason " + exact(reason) + " for a search that did not reach the target");
@@ -992,6 +1059,7 @@ void run_one(const uint8_t* data, std::size_t size) {
         run.seed = static_cast<int32_t>(in[6].values[0]);
         run.target = in[7].values[0];
         run.max_time = in[8].values[0];
+        run.max_evaluations = in[12].values[0];
         run.progress = in[9].class_name == "function_handle";
         run.each_cycle = in[10].values[0] != 0;
         run.display = in[11].values[0] != 0;
@@ -1012,7 +1080,7 @@ void run_one(const uint8_t* data, std::size_t size) {
         require(outcome == Outcome::HOST_ERROR && error.identifier == id::PRIVATE_INPUTS,
                 "expected privateInputs, got " +
                     (outcome == Outcome::HOST_ERROR ? error.identifier : "no error"));
-        const std::string named = rejection == -1   ? "(it takes 12 inputs)"
+        const std::string named = rejection == -1   ? "(it takes 13 inputs)"
                                   : rejection == -2 ? "(it gives 5 results)"
                                                     : "(input " + std::to_string(rejection) + ",";
         require(error.message.find(named) != std::string::npos,
@@ -1035,12 +1103,24 @@ void run_one(const uint8_t* data, std::size_t size) {
             failed = true;
             run.expected = missing;
             require(run.points.empty(), "fun ran through a handle to a missing function");
-        } else if (!failed && run.progress_missing && (run.each_cycle || run.display)) {
-            // The end of the first cycle calls it, target or not.
+        } else if (!failed && run.progress_missing && (run.each_cycle || run.display) &&
+                   !(outcome == Outcome::RESULTS && !run.display &&
+                     (run.max_time < kInf ||
+                      static_cast<double>(run.points.size()) == run.max_evaluations) &&
+                     (ref.cycles.empty() ||
+                      static_cast<long long>(run.points.size()) <= ref.cycles[0].evaluations))) {
+            // (A search cut short before its first cycle ended, without
+            // display lines, never calls it.)
+            // The end of the first cycle calls it, target or not; or the
+            // closing line of a search cut short before that.
             failed = true;
             run.expected = missing;
-            require(!ref.cycles.empty() &&
-                        static_cast<long long>(run.points.size()) == ref.cycles[0].evaluations,
+            const bool cut_early =
+                run.display && (run.max_time < kInf ||
+                                static_cast<double>(run.points.size()) == run.max_evaluations);
+            require((!ref.cycles.empty() &&
+                     static_cast<long long>(run.points.size()) == ref.cycles[0].evaluations) ||
+                        cut_early,
                     "the missing progress function was not the end of the first cycle");
         }
         if (failed) {
