@@ -10,7 +10,7 @@ tarvomex_test_run('tarvomin vectorized', {
   'Starts 1: Display iter and output functions see what they see without it', @one_start_progress
   'several starts: a line and an output-function iteration per start once all have ended', @many_starts_progress
   'an output function stops a single start in step as it stops it alone', @output_stop
-  'MaxTime ends every start still running at its next cycle', @time_limit
+  'MaxTime ends every start still running after the call of fun past it', @time_limit
   'the local finish calls fun one row at a time', @local_finish
 });
 % (UseParallel with UseVectorized is tested with the other parallel starts,
@@ -171,9 +171,10 @@ got = search(slow, lb, ub, 'MaxFunEvals', 1e6, 'RefinementCycles', 10, 'Starts',
 took = toc(started);
 assert(got.exitflag == -5 && all(got.output.starts(:, 4) == -5), 'exit flags %s', ...
   mat2str(got.output.starts(:, 4)'));
-% Every start ran the same whole cycles, 20 evaluations each.
+% Checked after every call of fun, which carries two points of every start:
+% all of them ended after the same call.
 counts = got.output.starts(:, 3);
-assert(all(counts == counts(1)) && mod(counts(1), 20) == 0 && counts(1) > 0 && ...
+assert(all(counts == counts(1)) && mod(counts(1), 2) == 0 && counts(1) > 0 && ...
   got.output.funcCount == sum(counts), 'evaluations per start %s', mat2str(counts'));
 assert(took < 60, 'the call took %.2f s for a limit of 0.3 s', took);
 end
