@@ -297,7 +297,7 @@ end
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(fun, lb, ub, settings, clock);
-  finish(settings, callbacks, x, fval, 1, 0, NaN, output.message);
+  finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
 known = evaluate_initial_points(fun, lb, settings, clock);

@@ -476,7 +476,7 @@ for i = 1:size(rows, 1)
   got = search(@tarvomex_test_sphere, lb, ub, options{:}, 'Workers', workers);
   assert(isequal(got, serial), 'Workers %d changed the result', workers);
 end
-assert(processes_of(lb, ub, [options, {'Workers', 2, 'UseParallel', false}]) == 1, ...
+assert(processes_of(lb, ub, [options(1:end - 2), {'Workers', 2, 'UseParallel', false}]) == 1, ...
   'Workers without UseParallel ran the starts elsewhere');
 end
 
