@@ -1,0 +1,248 @@
+"""Tables and plots of a noiseless-suite run.
+
+    python3 analyse.py SETTINGS RAW_FOLDER RESULTS_MD PLOT_PREFIX
+
+Reads every runs-*.txt of RAW_FOLDER (one line a run, peers.run_line),
+the check's check.txt and machine.txt, and writes RESULTS_MD and
+PLOT_PREFIX-dimensions.png, PLOT_PREFIX-groups.png.
+
+A target is f - fopt <= 10^k for k = 2, 1.8, ..., -8; a method's figure
+is the fraction of (function, instance, target) triples whose target it
+reached within the budget, read off the best-so-far record of one run
+at the largest budget.
+"""
+
+import glob
+import os
+import sys
+
+import numpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import peers  # noqa: E402
+
+TARGETS = 10.0 ** (2.0 - 0.2 * numpy.arange(51))
+GROUPS = [("separable", range(1, 6)), ("low or moderate conditioning", range(6, 10)),
+          ("high conditioning", range(10, 15)), ("multimodal, adequate global structure", range(15, 20)),
+          ("multimodal, weak global structure", range(20, 25))]
+NAMES = ["sphere", "ellipsoid", "Rastrigin", "Büche-Rastrigin", "linear slope", "attractive sector",
+         "step ellipsoid", "Rosenbrock", "rotated Rosenbrock", "rotated ellipsoid", "discus", "bent cigar",
+         "sharp ridge", "different powers", "rotated Rastrigin", "Weierstrass", "Schaffers F7",
+         "Schaffers F7 (cond. 1000)", "Griewank-Rosenbrock", "Schwefel", "Gallagher 101 peaks",
+         "Gallagher 21 peaks", "Katsuura", "Lunacek bi-Rastrigin"]
+LABELS = {"cma-ipop": "CMA-ES, IPOP restarts (cmaes)", "dual_annealing": "SciPy dual_annealing",
+          "differential_evolution": "SciPy differential_evolution", "nlopt-crs2": "NLopt CRS2",
+          "nlopt-isres": "NLopt ISRES", "nlopt-mlsl": "NLopt MLSL (LDS, BOBYQA)",
+          "nlopt-direct-l": "NLopt DIRECT-L", "fminsearch-restarts": "fminsearch, restarts",
+          "tarvomin": "tarvomin defaults", "tarvomin-fminsearch": "tarvomin, HybridFcn @fminsearch",
+          "tarvomin-bobyqa": "tarvomin, 'bobyqa'", "tarvomin-sbplx": "tarvomin, 'sbplx'",
+          "tarvomin-bobyqa-sbplx": "tarvomin, {'bobyqa', 'sbplx'}"}
+
+
+def read_runs(folder):
+    runs = []
+    for path in sorted(glob.glob(os.path.join(folder, "runs-*.txt"))):
+        with open(path) as f:
+            for line in f:
+                p = line.split()
+                n = int(p[8])
+                values = [float(v) for v in p[9:9 + 2 * n]]
+                runs.append({"method": p[0], "function": int(p[1]), "instance": int(p[2]),
+                             "dimension": int(p[3]), "budget": int(p[4]), "evaluations": int(p[5]),
+                             "seconds": float(p[6]), "status": p[7], "at": numpy.array(values[0::2]),
+                             "best": numpy.array(values[1::2])})
+    return runs
+
+
+def first_hits(run):
+    """For each target, the evaluation that first reached it (inf if none)."""
+    hits = numpy.full(len(TARGETS), numpy.inf)
+    for at, best in zip(run["at"], run["best"]):
+        hits[(TARGETS >= best) & numpy.isinf(hits)] = at
+    return hits
+
+
+def fraction(runs, evaluations_per_d):
+    """Fraction of (function, instance, target) triples reached within
+    evaluations_per_d x D evaluations."""
+    if not runs:
+        return float("nan")
+    reached = sum(numpy.count_nonzero(r["hits"] <= evaluations_per_d * r["dimension"]) for r in runs)
+    return reached / (len(runs) * len(TARGETS))
+
+
+def ecdf(runs, grid):
+    return [fraction(runs, 10.0 ** g) for g in grid]
+
+
+def style(index):
+    colours = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
+               "#bcbd22", "#17becf", "#000000", "#aa2200", "#0044aa"]
+    lines = ["-", "--", "-.", ":"]
+    return {"color": colours[index % len(colours)], "linestyle": lines[(index // 4) % len(lines)]}
+
+
+def plot(panels, grid, methods, path, title):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    columns = min(3, len(panels))
+    rows = (len(panels) + columns - 1) // columns
+    figure, axes = plt.subplots(rows, columns, figsize=(5.2 * columns, 4.0 * rows + 1.2), squeeze=False)
+    for k, (name, subsets) in enumerate(panels):
+        axis = axes[k // columns][k % columns]
+        for m, method in enumerate(methods):
+            thick = 2.2 if method.startswith("tarvomin") else 1.3
+            axis.plot(grid, ecdf(subsets[method], grid), linewidth=thick, label=LABELS.get(method, method),
+                      **style(m))
+        axis.set_title(name, fontsize=10)
+        axis.set_xlim(grid[0], grid[-1])
+        axis.set_ylim(0, 1)
+        axis.grid(True, alpha=0.3)
+        axis.set_xlabel("log10(evaluations / D)")
+        axis.set_ylabel("fraction of targets reached")
+    for k in range(len(panels), rows * columns):
+        axes[k // columns][k % columns].axis("off")
+    handles, labels = axes[0][0].get_legend_handles_labels()
+    figure.legend(handles, labels, loc="lower center", ncol=4, fontsize=9)
+    figure.suptitle(title)
+    figure.tight_layout(rect=(0, 1.2 / (4.0 * rows + 1.2), 1, 0.96))
+    figure.savefig(path, dpi=80)
+    plt.close(figure)
+
+
+def key_values(path):
+    values = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if "=" in line:
+                    k, v = line.rstrip("\n").split("=", 1)
+                    values[k] = v
+    return values
+
+
+def main(settings_path, folder, results_path, plot_prefix):
+    settings = peers.read_settings(settings_path)
+    runs = read_runs(folder)
+    for r in runs:
+        r["hits"] = first_hits(r)
+    order = peers.PYTHON_METHODS + peers.OCTAVE_METHODS
+    methods = [m for m in order if any(r["method"] == m for r in runs)]
+    dimensions = sorted({r["dimension"] for r in runs})
+    factor = settings["budget_factor"]
+    budgets = [b for b in (100, 1000, 10000) if b <= factor]
+    if factor not in budgets:
+        budgets.append(factor)
+    expected = len(settings["functions"]) * len(settings["instances"])
+    select = lambda method, dimension, functions: [r for r in runs if r["method"] == method and
+                                                   r["dimension"] == dimension and r["function"] in functions]
+    machine = key_values(os.path.join(folder, "machine.txt"))
+    check = key_values(os.path.join(folder, "check.txt"))
+    out = []
+    out.append("# The standard noiseless suite of 24 functions: tarvomin beside its peers\n")
+    out.append("Written by `bash bench/bbob/run.sh%s` on %s (%s, %s cores, %s workers); the runs took %s s of wall "
+               "time.\n" % (machine.get("arguments", ""), machine.get("date", "?"), machine.get("cpu", "?"),
+                             machine.get("cores", "?"), machine.get("workers", "?"), machine.get("run_seconds", "?")))
+    out.append("- Functions %s, instances %s, dimensions %s, box [-5, 5]^D; one run per method, function, instance "
+               "and dimension with a budget of %d x D evaluations, every evaluation counted, none past the budget "
+               "recorded." % (compact(settings["functions"]), compact(settings["instances"]),
+                              ", ".join(map(str, dimensions)), factor))
+    out.append("- A target is f - fopt <= 10^k for k = 2, 1.8, ..., -8 (51 targets); each figure is the fraction of "
+               "(function, instance, target) triples reached within the budget, read off the run's best-so-far "
+               "record (anytime: the smaller budgets come from the same runs).")
+    out.append("- The same functions, bit for bit: Octave (noiseless_mex) and Python (the shared library) evaluated "
+               "%s points (every instance's optimum, and 11 points of each function's first instance in every "
+               "dimension, inside and outside the box) and %s of them differed; f(xopt) - fopt was off at %s "
+               "optima." % (check.get("points", "?"), check.get("differ", "?"), check.get("optimum_off", "?")))
+    missing = []
+    for m in methods:
+        for d in dimensions:
+            n = len(select(m, d, range(1, 25)))
+            if n != expected:
+                missing.append("%s D=%d: %d of %d runs" % (m, d, n, expected))
+    failed = [r for r in runs if r["status"] != "budget"]
+    out.append("- Runs: %d; every planned run present: %s; runs that ended with an error: %d%s." % (
+        len(runs), "yes" if not missing else "no (" + "; ".join(missing) + ")", len(failed),
+        "" if not failed else " (" + ", ".join(sorted({"%s: %s" % (r["method"], r["status"]) for r in failed}))
+        + ")"))
+    out.append("")
+    out.append("Methods (each given the budget as its only stopping rule where it has one; restarted with a new "
+               "start while budget is left where it stops by itself):\n")
+    out.append("- CMA-ES with IPOP restarts: Debian's python3-cmaes `CMA` (bounds [-5, 5]^D, mean uniform in "
+               "[-4, 4]^D, step 2, default population 4 + floor(3 ln D)), restarted with the population doubled "
+               "whenever `should_stop()` says so.")
+    out.append("- SciPy's dual_annealing (`maxiter=1e9`, `maxfun` = budget, seed = instance) and "
+               "differential_evolution (`maxiter=1e9`, `tol=0`, `atol=0`, no polish, restarted with a new seed "
+               "should it stop).")
+    out.append("- NLopt (python3-nlopt): GN_CRS2_LM, GN_ISRES, G_MLSL_LDS with LN_BOBYQA as its local method "
+               "(ftol_rel 1e-12, xtol_rel 1e-10), GN_DIRECT_L; maxeval = the budget left, restarted from a new "
+               "uniform start while budget is left (DIRECT-L, deterministic, runs once).")
+    out.append("- fminsearch (Octave's) from uniform starts in [-4, 4]^D, MaxFunEvals = the budget left, "
+               "TolX = TolFun = 1e-11, restarted until the budget is spent.")
+    out.append("- tarvomin with `MaxFunctionEvaluations` = budget, `Seed` = instance, in its documented "
+               "settings: defaults, `HybridFcn` @fminsearch, 'bobyqa', 'sbplx', {'bobyqa', 'sbplx'}.")
+    out.append("")
+    for name, functions in [("All 24 functions", range(1, 25))] + \
+            [("%s (f%d-f%d)" % (g.capitalize(), fs[0], fs[-1]), fs) for g, fs in GROUPS]:
+        out.append("## %s\n" % name)
+        out.append("Fraction of targets reached at %s evaluations.\n" % " / ".join(
+            "{:,}".format(b).replace(",", ",") + " x D" for b in budgets))
+        out.append("| method | " + " | ".join("D = %d" % d for d in dimensions) + " |")
+        out.append("|---|" + "---:|" * len(dimensions))
+        for m in methods:
+            cells = []
+            for d in dimensions:
+                subset = select(m, d, functions)
+                cells.append(" / ".join("%.3f" % fraction(subset, b) for b in budgets))
+            out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(cells)))
+        out.append("")
+    out.append("## Per function at %d x D (D = %d)\n" % (factor, dimensions[-1]))
+    out.append("| function | " + " | ".join(LABELS.get(m, m) for m in methods) + " |")
+    out.append("|---|" + "---:|" * len(methods))
+    for f in settings["functions"]:
+        cells = ["%.2f" % fraction(select(m, dimensions[-1], [f]), factor) for m in methods]
+        out.append("| f%d %s | %s |" % (f, NAMES[f - 1], " | ".join(cells)))
+    out.append("")
+    out.append("## Time\n")
+    out.append("Seconds of run time per method, all runs added up (one process each, %s side by side).\n"
+               % machine.get("workers", "?"))
+    out.append("| method | " + " | ".join("D = %d" % d for d in dimensions) + " | total |")
+    out.append("|---|" + "---:|" * (len(dimensions) + 1))
+    for m in methods:
+        per = [sum(r["seconds"] for r in select(m, d, range(1, 25))) for d in dimensions]
+        out.append("| %s | %s | %.0f |" % (LABELS.get(m, m), " | ".join("%.0f" % s for s in per), sum(per)))
+    out.append("")
+    name = os.path.basename(plot_prefix)
+    out.append("## Plots\n")
+    out.append("Empirical cumulative distributions: the fraction of (function, instance, target) triples reached "
+               "against log10 of evaluations / D, one line per method (tarvomin's settings drawn thicker).\n")
+    out.append("![all functions per dimension](%s-dimensions.png)\n" % name)
+    out.append("![the groups in D = %d](%s-groups.png)\n" % (dimensions[-1], name))
+    with open(results_path, "w") as f:
+        f.write("\n".join(out))
+    grid = numpy.arange(0.0, numpy.log10(factor) + 1e-9, 0.05)
+    by = lambda d, functions: {m: select(m, d, functions) for m in methods}
+    plot([("D = %d, all functions" % d, by(d, range(1, 25))) for d in dimensions], grid, methods,
+         plot_prefix + "-dimensions.png", "The 24 noiseless functions, %s" % instances_text(settings))
+    plot([("%s, D = %d" % (g, dimensions[-1]), by(dimensions[-1], fs)) for g, fs in GROUPS] +
+         [("all functions, D = %d" % dimensions[-1], by(dimensions[-1], range(1, 25)))], grid, methods,
+         plot_prefix + "-groups.png", "The five groups in D = %d, %s" % (dimensions[-1], instances_text(settings)))
+
+
+def instances_text(settings):
+    return "instances %s" % compact(settings["instances"])
+
+
+def compact(numbers):
+    numbers = sorted(numbers)
+    if len(numbers) > 2 and numbers == list(range(numbers[0], numbers[-1] + 1)):
+        return "%d-%d" % (numbers[0], numbers[-1])
+    return ", ".join(map(str, numbers))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    main(*sys.argv[1:])
