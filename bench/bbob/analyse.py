@@ -1,10 +1,13 @@
 """Tables and plots of a noiseless-suite run.
 
-    python3 analyse.py SETTINGS RAW_FOLDER RESULTS_MD PLOT_PREFIX
+    python3 analyse.py SETTINGS RAW_FOLDER RESULTS_MD PLOT_PREFIX [SUMMARY_MD]
 
 Reads every runs-*.txt of RAW_FOLDER (one line a run, peers.run_line),
 the check's check.txt and machine.txt, and writes RESULTS_MD and
-PLOT_PREFIX-dimensions.png, PLOT_PREFIX-groups.png.
+PLOT_PREFIX-dimensions.png, PLOT_PREFIX-groups.png; with SUMMARY_MD
+(bench/results.md) also puts its summary there as the section
+"7. The standard noiseless suite of 24 functions", in place of the one
+there before.
 
 A target is f - fopt <= 10^k for k = 2, 1.8, ..., -8; a method's figure
 is the fraction of (function, instance, target) triples whose target it
@@ -122,7 +125,59 @@ def key_values(path):
     return values
 
 
-def main(settings_path, folder, results_path, plot_prefix):
+SUMMARY_TITLE = "## 7. The standard noiseless suite of 24 functions"
+
+
+def put_summary(summary_path, text):
+    """Replaces the summary section of summary_path (or appends it)."""
+    with open(summary_path) as f:
+        page = f.read()
+    start = page.find(SUMMARY_TITLE + "\n")
+    if start < 0:
+        page = page.rstrip("\n") + "\n\n" + text
+    else:
+        end = page.find("\n## ", start + len(SUMMARY_TITLE))
+        page = page[:start] + text + ("" if end < 0 else page[end + 1:])
+    with open(summary_path, "w") as f:
+        f.write(page)
+
+
+def summary(settings, machine, check, methods, dimensions, budgets, select, results_path, plot_prefix,
+            summary_path):
+    here = os.path.dirname(os.path.abspath(summary_path))
+    link = lambda path: os.path.relpath(os.path.abspath(path), here)
+    factor = settings["budget_factor"]
+    out = [SUMMARY_TITLE, ""]
+    out.append("Written by `bash bench/bbob/run.sh` on %s (%s cores, %s processes; %s s of runs), not by the run "
+               "above; the tables per group, per function and the times are in [%s](%s). Functions 1-24 of the "
+               "standard noiseless suite (written from their published definitions, our own instances), "
+               "instances %s, box [-5, 5]^D, one run per method, function, instance and dimension at %d x D "
+               "evaluations; the fraction of (function, instance, target) triples reached, targets f - fopt <= "
+               "10^k for k = 2, 1.8, ..., -8, at %s evaluations (read off the same runs). Octave and Python "
+               "gave the same costs at all %s points of the check." % (
+                   machine.get("date", "?"), machine.get("cores", "?"), machine.get("workers", "?"),
+                   machine.get("run_seconds", "?"), link(results_path), link(results_path),
+                   compact(settings["instances"]), factor, " / ".join("{:,} x D".format(b) for b in budgets),
+                   check.get("points", "?")))
+    out.append("")
+    out.append("| method | " + " | ".join("D = %d" % d for d in dimensions) + " |")
+    out.append("|---|" + "---:|" * len(dimensions))
+    for m in methods:
+        out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(
+            " / ".join("%.3f" % fraction(select(m, d, range(1, 25)), b) for b in budgets) for d in dimensions)))
+    out.append("")
+    out.append("At %d x D, per group (D = %s):\n" % (factor, ", ".join(map(str, dimensions))))
+    out.append("| method | " + " | ".join("f%d-f%d" % (fs[0], fs[-1]) for _, fs in GROUPS) + " |")
+    out.append("|---|" + "---:|" * len(GROUPS))
+    for m in methods:
+        out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(
+            " / ".join("%.2f" % fraction(select(m, d, fs), factor) for d in dimensions) for _, fs in GROUPS)))
+    out.append("")
+    out.append("![ECDF per dimension](%s-dimensions.png)\n" % link(plot_prefix))
+    put_summary(summary_path, "\n".join(out) + "\n")
+
+
+def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
     settings = peers.read_settings(settings_path)
     runs = read_runs(folder)
     for r in runs:
@@ -221,6 +276,9 @@ def main(settings_path, folder, results_path, plot_prefix):
     out.append("![the groups in D = %d](%s-groups.png)\n" % (dimensions[-1], name))
     with open(results_path, "w") as f:
         f.write("\n".join(out))
+    if summary_path:
+        summary(settings, machine, check, methods, dimensions, budgets, select, results_path, plot_prefix,
+                summary_path)
     grid = numpy.arange(0.0, numpy.log10(factor) + 1e-9, 0.05)
     by = lambda d, functions: {m: select(m, d, functions) for m in methods}
     plot([("D = %d, all functions" % d, by(d, range(1, 25))) for d in dimensions], grid, methods,
@@ -242,7 +300,7 @@ def compact(numbers):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     main(*sys.argv[1:])

@@ -36,12 +36,12 @@ PYTHON_METHODS = ["cma-ipop", "dual_annealing", "differential_evolution", "nlopt
                   "nlopt-mlsl", "nlopt-direct-l"]
 OCTAVE_METHODS = ["tarvomin", "tarvomin-fminsearch", "tarvomin-bobyqa", "tarvomin-sbplx",
                   "tarvomin-bobyqa-sbplx", "fminsearch-restarts"]
-# Microseconds per evaluation, beside the cost itself, measured on this
-# machine's runs: they only deal the runs to the workers evenly.
-MICROSECONDS = {"cma-ipop": 20.0, "dual_annealing": 25.0, "differential_evolution": 12.0,
-                "nlopt-crs2": 3.0, "nlopt-isres": 4.0, "nlopt-mlsl": 4.0, "nlopt-direct-l": 4.0,
-                "tarvomin": 6.0, "tarvomin-fminsearch": 30.0, "tarvomin-bobyqa": 7.0,
-                "tarvomin-sbplx": 7.0, "tarvomin-bobyqa-sbplx": 7.0, "fminsearch-restarts": 60.0}
+# Microseconds per evaluation in D = 20, beside the cost itself, measured on
+# this machine's runs: they only deal the runs to the workers evenly.
+MICROSECONDS = {"cma-ipop": 60.0, "dual_annealing": 28.0, "differential_evolution": 47.0,
+                "nlopt-crs2": 4.0, "nlopt-isres": 6.5, "nlopt-mlsl": 24.0, "nlopt-direct-l": 10.0,
+                "tarvomin": 9.0, "tarvomin-fminsearch": 25.0, "tarvomin-bobyqa": 10.0,
+                "tarvomin-sbplx": 9.0, "tarvomin-bobyqa-sbplx": 10.0, "fminsearch-restarts": 74.0}
 LOWER, UPPER = -5.0, 5.0
 
 
@@ -245,7 +245,7 @@ def plan(settings_path, workers, tasks_path):
                 budget = settings["budget_factor"] * dimension
                 for function in settings["functions"]:
                     for instance in settings["instances"]:
-                        weight = budget * (MICROSECONDS[method] + 0.05 * dimension * (1 + 5 * (function in (21, 22))))
+                        weight = budget * MICROSECONDS[method] * (0.3 + 0.7 * dimension / 20.0)
                         runs[language].append((weight, method, function, instance, dimension, budget))
     total = {language: sum(r[0] for r in runs[language]) for language in runs}
     python_workers = min(workers - 1, max(1, round(workers * total["python"] / (total["python"] + total["octave"]))))

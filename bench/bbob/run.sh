@@ -125,7 +125,10 @@ echo "runs: $((run_seconds / 60)) min $((run_seconds % 60)) s"
   echo "run_seconds=$run_seconds"
   echo "arguments=${*:+ $*}"
 } > "$raw/machine.txt"
-"$python" "$here/analyse.py" "$settings" "$raw" "$results" "$out/ecdf"
+# The full run also puts its summary into bench/results.md.
+summary=()
+[ "$quick" -eq 0 ] && summary=("$ROOT/bench/results.md")
+"$python" "$here/analyse.py" "$settings" "$raw" "$results" "$out/ecdf" "${summary[@]}"
 planned=$(wc -l < "$raw/tasks.txt")
 done_runs=$(cat "$raw"/runs-*.txt | wc -l)
 if [ "$done_runs" -ne "$planned" ]; then
