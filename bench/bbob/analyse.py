@@ -59,9 +59,12 @@ def read_runs(folder):
 
 def first_hits(run):
     """For each target, the evaluation that first reached it (inf if none)."""
+    # The record falls strictly, so the first entry at or below a target is
+    # where a sorted search of its negation puts the target.
+    index = numpy.searchsorted(-run["best"], -TARGETS, side="left")
     hits = numpy.full(len(TARGETS), numpy.inf)
-    for at, best in zip(run["at"], run["best"]):
-        hits[(TARGETS >= best) & numpy.isinf(hits)] = at
+    found = index < len(run["best"])
+    hits[found] = run["at"][index[found]]
     return hits
 
 
