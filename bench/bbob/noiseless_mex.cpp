@@ -9,7 +9,7 @@
 //
 // The cost path comes first and checks little more than its input's size:
 // it is called some ten million times in a full run.
-#include <cstring>
+#include <cmath>
 #include <string>
 
 #include "mex.h"
@@ -17,17 +17,22 @@
 
 namespace {
 
-double scalar_input(const mxArray* a, const char* name) {
+// A whole number that fits the C interface's int and long alike.
+double whole_input(const mxArray* a, const char* name) {
   if (!mxIsDouble(a) || mxIsComplex(a) || mxGetNumberOfElements(a) != 1)
-    mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "noiseless_mex: %s must be a real double scalar", name);
-  return mxGetScalar(a);
+    mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "%s must be a real double scalar", name);
+  const double v = mxGetScalar(a);
+  if (!(v >= 0.0 && v <= 2e9) || v != std::floor(v))
+    mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "%s must be a whole number from 0 to 2e9",
+                      name);
+  return v;
 }
 
 const double* point_input(const mxArray* a) {
   if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) ||
       static_cast<int>(mxGetNumberOfElements(a)) != noiseless_dimension())
     mexErrMsgIdAndTxt("tarvomex:noiselessBadInput",
-                      "noiseless_mex: x must be a real double array of %d values (the selected problem's dimension)",
+                      "x must be a real double array of %d values (the selected problem's dimension)",
                       noiseless_dimension());
   return mxGetPr(a);
 }
@@ -37,25 +42,25 @@ const double* point_input(const mxArray* a) {
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs == 1 && mxIsDouble(prhs[0])) {
     if (noiseless_dimension() < 2)
-      mexErrMsgIdAndTxt("tarvomex:noiselessNoProblem", "noiseless_mex: select a problem first");
+      mexErrMsgIdAndTxt("tarvomex:noiselessNoProblem", "select a problem first");
     plhs[0] = mxCreateDoubleScalar(noiseless_evaluate(point_input(prhs[0])));
     return;
   }
   if (nrhs < 1 || !mxIsChar(prhs[0]))
-    mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "noiseless_mex: the first input is x or a command");
+    mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "the first input is x or a command");
   char* text = mxArrayToString(prhs[0]);
   const std::string command = text ? text : "";
   mxFree(text);
   if (command == "select") {
-    if (nrhs != 5) mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "noiseless_mex: select needs 4 numbers");
-    const double f = scalar_input(prhs[1], "function"), i = scalar_input(prhs[2], "instance"),
-                 d = scalar_input(prhs[3], "dimension"), b = scalar_input(prhs[4], "budget");
+    if (nrhs != 5) mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "select needs 4 numbers");
+    const double f = whole_input(prhs[1], "function"), i = whole_input(prhs[2], "instance"),
+                 d = whole_input(prhs[3], "dimension"), b = whole_input(prhs[4], "budget");
     if (noiseless_select(static_cast<int>(f), static_cast<int>(i), static_cast<int>(d), static_cast<long>(b)) != 0)
-      mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "noiseless_mex: no function %g, instance %g, dimension %g",
+      mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "no function %g, instance %g, dimension %g",
                         f, i, d);
   } else if (command == "value") {
     if (nrhs != 2 || noiseless_dimension() < 2)
-      mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "noiseless_mex: value needs x after a select");
+      mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "value needs x after a select");
     plhs[0] = mxCreateDoubleScalar(noiseless_value(point_input(prhs[1])));
   } else if (command == "record") {
     const long n = noiseless_record_length();
@@ -72,6 +77,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (d > 0) noiseless_xopt(mxGetPr(x));
     if (nlhs > 1) plhs[1] = x; else mxDestroyArray(x);
   } else {
-    mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "noiseless_mex: unknown command '%s'", command.c_str());
+    mexErrMsgIdAndTxt("tarvomex:noiselessBadInput", "unknown command '%s'", command.c_str());
   }
 }
