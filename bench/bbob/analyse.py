@@ -199,9 +199,12 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
     check = key_values(os.path.join(folder, "check.txt"))
     out = []
     out.append("# The standard noiseless suite of 24 functions: tarvomin beside its peers\n")
+    resumed = machine.get("resumed") == "1"
     out.append("Written by `bash bench/bbob/run.sh%s` on %s (%s, %s cores, %s workers); the runs took %s s of wall "
-               "time.\n" % (machine.get("arguments", ""), machine.get("date", "?"), machine.get("cpu", "?"),
-                             machine.get("cores", "?"), machine.get("workers", "?"), machine.get("run_seconds", "?")))
+               "time%s.\n" % (machine.get("arguments", ""), machine.get("date", "?"), machine.get("cpu", "?"),
+                              machine.get("cores", "?"), machine.get("workers", "?"), machine.get("run_seconds", "?"),
+                              ", in two parts: the run was taken up again with `BBOB_RESUME=1`, which kept the "
+                              "runs made and made the others" if resumed else ""))
     out.append("- Functions %s, instances %s, dimensions %s, box [-5, 5]^D; one run per method, function, instance "
                "and dimension with a budget of %d x D evaluations, every evaluation counted, none past the budget "
                "recorded." % (compact(settings["functions"]), compact(settings["instances"]),

@@ -6,11 +6,11 @@ The functions come from the shared library built from noiseless.cpp, the
 same source that Octave's noiseless_mex is built from; the check compares
 the costs of both at the same points, bit for bit, before any run counts.
 
-    python3 peers.py plan SETTINGS WORKERS TASKS
+    python3 peers.py plan SETTINGS WORKERS TASKS [DONE_FOLDER]
         Writes the runs (one a line: worker language method function
         instance dimension budget), dealt to WORKERS processes (at least 2)
         by expected time, and prints the number of Python and of Octave
-        workers.
+        workers; runs already in DONE_FOLDER's runs-*.txt are left out.
     python3 peers.py points LIBRARY SETTINGS POINTS
         Writes the points of the check, one a line: function dimension
         instance and the point's coordinates (%.17g).
@@ -22,6 +22,7 @@ the costs of both at the same points, bit for bit, before any run counts.
 """
 
 import ctypes
+import glob
 import math
 import os
 import sys
@@ -38,7 +39,7 @@ OCTAVE_METHODS = ["tarvomin", "tarvomin-fminsearch", "tarvomin-bobyqa", "tarvomi
                   "tarvomin-bobyqa-sbplx", "fminsearch-restarts"]
 # Microseconds per evaluation in D = 20, beside the cost itself, measured on
 # this machine's runs: they only deal the runs to the workers evenly.
-MICROSECONDS = {"cma-ipop": 60.0, "dual_annealing": 28.0, "differential_evolution": 47.0,
+MICROSECONDS = {"cma-ipop": 75.0, "dual_annealing": 28.0, "differential_evolution": 35.0,
                 "nlopt-crs2": 4.0, "nlopt-isres": 6.5, "nlopt-mlsl": 24.0, "nlopt-direct-l": 10.0,
                 "tarvomin": 9.0, "tarvomin-fminsearch": 25.0, "tarvomin-bobyqa": 10.0,
                 "tarvomin-sbplx": 9.0, "tarvomin-bobyqa-sbplx": 10.0, "fminsearch-restarts": 74.0}
@@ -232,10 +233,30 @@ def read_tasks(path):
     return tasks
 
 
-def plan(settings_path, workers, tasks_path):
+def expected_seconds(method, function, dimension, budget):
+    seconds = budget * MICROSECONDS[method] * 1e-6 * (0.3 + 0.7 * dimension / 20.0)
+    if method == "cma-ipop" and function == 5:
+        seconds *= 15  # it draws most of its points again and again outside the box
+    return seconds
+
+
+def done_runs(folder):
+    """The runs that the runs-*.txt files of folder hold already."""
+    done = set()
+    for path in glob.glob(os.path.join(folder, "runs-*.txt")):
+        with open(path) as f:
+            for line in f:
+                p = line.split()
+                done.add((p[0], int(p[1]), int(p[2]), int(p[3])))
+    return done
+
+
+def plan(settings_path, workers, tasks_path, done_folder=None):
     """Deals the runs to the workers, Python's and Octave's in proportion to
-    their expected time, and prints how many of each."""
+    their expected time, and prints how many of each. With done_folder, the
+    runs already there are left out (a run taken up again)."""
     settings = read_settings(settings_path)
+    done = done_runs(done_folder) if done_folder else set()
     runs = {"python": [], "octave": []}
     for language, methods in (("python", PYTHON_METHODS), ("octave", OCTAVE_METHODS)):
         for method in methods:
@@ -245,10 +266,15 @@ def plan(settings_path, workers, tasks_path):
                 budget = settings["budget_factor"] * dimension
                 for function in settings["functions"]:
                     for instance in settings["instances"]:
-                        weight = budget * MICROSECONDS[method] * (0.3 + 0.7 * dimension / 20.0)
+                        if (method, function, instance, dimension) in done:
+                            continue
+                        weight = expected_seconds(method, function, dimension, budget)
                         runs[language].append((weight, method, function, instance, dimension, budget))
     total = {language: sum(r[0] for r in runs[language]) for language in runs}
-    python_workers = min(workers - 1, max(1, round(workers * total["python"] / (total["python"] + total["octave"]))))
+    if not runs["octave"] or not runs["python"]:
+        python_workers = workers if runs["python"] else 0
+    else:
+        python_workers = min(workers - 1, max(1, round(workers * total["python"] / (total["python"] + total["octave"]))))
     counts = {"python": python_workers, "octave": workers - python_workers}
     lines = []
     for language in ("python", "octave"):
@@ -321,8 +347,8 @@ def compare(library, points_path, octave_path):
 
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""
-    if command == "plan" and len(argv) == 5 and int(argv[3]) >= 2:
-        plan(argv[2], int(argv[3]), argv[4])
+    if command == "plan" and len(argv) in (5, 6) and int(argv[3]) >= 2:
+        plan(argv[2], int(argv[3]), argv[4], argv[5] if len(argv) == 6 else None)
     elif command == "points" and len(argv) == 5:
         points(argv[2], argv[3], argv[4])
     elif command == "compare" and len(argv) == 5:
