@@ -24,7 +24,7 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import peers  # noqa: E402
 
-TARGETS = 10.0 ** (2.0 - 0.2 * numpy.arange(51))
+TARGETS = 10.0 ** (numpy.arange(10, -41, -1) / 5.0)  # 10^k, k = 2, 1.8, ..., -8
 GROUPS = [("separable", range(1, 6)), ("low or moderate conditioning", range(6, 10)),
           ("high conditioning", range(10, 15)), ("multimodal, adequate global structure", range(15, 20)),
           ("multimodal, weak global structure", range(20, 25))]
