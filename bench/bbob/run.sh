@@ -19,7 +19,10 @@
 #
 # BBOB_BUILD (default build/bench) is the build folder, BBOB_WORKERS (default:
 # the number of cores) the processes that share the runs, BBOB_DIMENSIONS and
-# BBOB_INSTANCES (comma-separated) replace the full run's lists.
+# BBOB_INSTANCES (comma-separated) replace the full run's lists, and BBOB_OUT
+# (default bench/bbob) is where a full run writes; with BBOB_OUT set it leaves
+# bench/results.md alone. BBOB_RESUME=1 takes a full run up again: the runs
+# already in its results-raw/ stay, and only the others are run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 started=$(date +%s)
@@ -54,15 +57,21 @@ if [ "$quick" -eq 1 ]; then
   instances="${BBOB_INSTANCES:-1}"
   budget_factor=1000
 else
-  out="$here"
-  raw="$here/results-raw"
-  results="$here/results.md"
+  out="${BBOB_OUT:-$here}"
+  raw="$out/results-raw"
+  results="$out/results.md"
   dimensions="${BBOB_DIMENSIONS:-2,3,5,10,20}"
   instances="${BBOB_INSTANCES:-1,2,3,4,5}"
   budget_factor=10000
 fi
 mkdir -p "$raw"
-rm -f "$raw"/*
+resume="${BBOB_RESUME:-0}"
+[ "$quick" -eq 1 ] && resume=0
+if [ "$resume" = 1 ]; then
+  rm -f "$raw"/check*.txt "$raw"/*.log
+else
+  rm -f "$raw"/*
+fi
 settings="$raw/settings.txt"
 printf 'dimensions=%s\ninstances=%s\nfunctions=%s\nbudget_factor=%d\n' "$dimensions" "$instances" \
   "$(seq -s, 1 24)" "$budget_factor" > "$settings"
@@ -93,17 +102,21 @@ echo "identical costs at $(sed -n 's/^points=//p' "$raw/check.txt") points"
 echo "== Runs"
 workers="${BBOB_WORKERS:-$JOBS}"
 [ "$workers" -lt 2 ] && workers=2
-read -r python_workers octave_workers < <("$python" "$here/peers.py" plan "$settings" "$workers" "$raw/tasks.txt")
+done_folder=()
+[ "$resume" = 1 ] && done_folder=("$raw")
+read -r python_workers octave_workers < <("$python" "$here/peers.py" plan "$settings" "$workers" "$raw/tasks.txt" \
+  "${done_folder[@]}")
 echo "$(wc -l < "$raw/tasks.txt") runs: $python_workers Python and $octave_workers Octave processes"
 runs_started=$(date +%s)
+stamp="$runs_started"
 pids=()
 for w in $(seq 1 "$python_workers"); do
-  "$python" "$here/peers.py" run "$library" "$raw/tasks.txt" "$w" "$raw/runs-python-$w.txt" \
+  "$python" "$here/peers.py" run "$library" "$raw/tasks.txt" "$w" "$raw/runs-python-$stamp-$w.txt" \
     > "$raw/python-$w.log" 2>&1 &
   pids+=($!)
 done
 for w in $(seq 1 "$octave_workers"); do
-  "${octave[@]}" "$octave_path noiseless_worker('$raw/tasks.txt', $w, '$raw/runs-octave-$w.txt')" \
+  "${octave[@]}" "$octave_path noiseless_worker('$raw/tasks.txt', $w, '$raw/runs-octave-$stamp-$w.txt')" \
     > "$raw/octave-$w.log" 2>&1 &
   pids+=($!)
 done
@@ -115,6 +128,8 @@ if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 run_seconds=$(( $(date +%s) - runs_started ))
+[ "$resume" = 1 ] && [ -f "$raw/run-seconds.txt" ] && run_seconds=$(( run_seconds + $(cat "$raw/run-seconds.txt") ))
+echo "$run_seconds" > "$raw/run-seconds.txt"
 echo "runs: $((run_seconds / 60)) min $((run_seconds % 60)) s"
 
 {
@@ -123,13 +138,15 @@ echo "runs: $((run_seconds / 60)) min $((run_seconds % 60)) s"
   echo "cores=$(nproc)"
   echo "workers=$workers"
   echo "run_seconds=$run_seconds"
+  echo "resumed=$resume"
   echo "arguments=${*:+ $*}"
 } > "$raw/machine.txt"
 # The full run also puts its summary into bench/results.md.
 summary=()
-[ "$quick" -eq 0 ] && summary=("$ROOT/bench/results.md")
+[ "$quick" -eq 0 ] && [ -z "${BBOB_OUT:-}" ] && summary=("$ROOT/bench/results.md")
 "$python" "$here/analyse.py" "$settings" "$raw" "$results" "$out/ecdf" "${summary[@]}"
-planned=$(wc -l < "$raw/tasks.txt")
+count() { tr ',' '\n' <<< "$1" | wc -l; }
+planned=$(( 13 * 24 * $(count "$dimensions") * $(count "$instances") ))
 done_runs=$(cat "$raw"/runs-*.txt | wc -l)
 if [ "$done_runs" -ne "$planned" ]; then
   echo "Only $done_runs of $planned runs were written" >&2
