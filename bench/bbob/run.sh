@@ -12,7 +12,9 @@
 #   bash bench/bbob/run.sh          the full run: D = 2, 3, 5, 10, 20, instances
 #                                   1-5; writes bench/bbob/results.md and
 #                                   bench/bbob/ecdf-*.png (raw runs in
-#                                   bench/bbob/results-raw/)
+#                                   bench/bbob/results-raw/), its summary in
+#                                   bench/results.md and the plots in
+#                                   docs/images/noiseless-ecdf-*.png
 #   bash bench/bbob/run.sh --quick  D = 2, 3, instance 1, 1,000 x D: the same
 #                                   steps in a minute or two; writes only into
 #                                   the build folder (BBOB_BUILD/bbob-quick)
@@ -145,6 +147,12 @@ echo "runs: $((run_seconds / 60)) min $((run_seconds % 60)) s"
 summary=()
 [ "$quick" -eq 0 ] && [ -z "${BBOB_OUT:-}" ] && summary=("$ROOT/bench/results.md")
 "$python" "$here/analyse.py" "$settings" "$raw" "$results" "$out/ecdf" "${summary[@]}"
+# docs/choosing-settings.md shows the full run's plots too.
+if [ ${#summary[@]} -gt 0 ]; then
+  for name in dimensions groups; do
+    cp "$out/ecdf-$name.png" "$ROOT/docs/images/noiseless-ecdf-$name.png"
+  done
+fi
 count() { tr ',' '\n' <<< "$1" | wc -l; }
 planned=$(( 13 * 24 * $(count "$dimensions") * $(count "$instances") ))
 done_runs=$(cat "$raw"/runs-*.txt | wc -l)
