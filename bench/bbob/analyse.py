@@ -135,6 +135,9 @@ def put_summary(summary_path, text):
     """Replaces the summary section of summary_path (or appends it)."""
     with open(summary_path) as f:
         page = f.read()
+    # The page's other sections come from bench/run.sh; this one does not.
+    page = page.replace("Every figure below comes from that one run;",
+                        "Every figure below comes from that one run, except in the sections that name their own;")
     start = page.find(SUMMARY_TITLE + "\n")
     if start < 0:
         page = page.rstrip("\n") + "\n\n" + text
