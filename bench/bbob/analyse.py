@@ -3,8 +3,9 @@
     python3 analyse.py SETTINGS RAW_FOLDER RESULTS_MD PLOT_PREFIX [SUMMARY_MD]
 
 Reads every runs-*.txt of RAW_FOLDER (one line a run, peers.run_line),
-the check's check.txt and machine.txt, and writes RESULTS_MD and
-PLOT_PREFIX-dimensions.png, PLOT_PREFIX-groups.png; with SUMMARY_MD
+the check's check.txt and machine.txt, and writes RESULTS_MD,
+PLOT_PREFIX-dimensions.png, PLOT_PREFIX-groups.png and every run's first
+hits of the targets in first-hits.txt.gz beside them; with SUMMARY_MD
 (bench/results.md) also puts its summary there as the section
 "7. The standard noiseless suite of 24 functions", in place of the one
 there before.
@@ -66,6 +67,20 @@ def first_hits(run):
     found = index < len(run["best"])
     hits[found] = run["at"][index[found]]
     return hits
+
+
+def write_first_hits(runs, path):
+    """Every run's first evaluation at or below each target (0 where none),
+    which is all the tables and plots need: a record of the run small
+    enough to keep beside them."""
+    import gzip
+    with gzip.open(path, "wt") as f:
+        f.write("# method function instance dimension budget evaluations seconds status, then the first "
+                "evaluation reaching 10^k for k = 2, 1.8, ..., -8 (0: not reached)\n")
+        for r in sorted(runs, key=lambda r: (r["method"], r["dimension"], r["function"], r["instance"])):
+            hits = " ".join("0" if numpy.isinf(h) else "%d" % h for h in r["hits"])
+            f.write("%s %d %d %d %d %d %.3f %s %s\n" % (r["method"], r["function"], r["instance"], r["dimension"],
+                                                       r["budget"], r["evaluations"], r["seconds"], r["status"], hits))
 
 
 def fraction(runs, evaluations_per_d):
@@ -188,6 +203,7 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
     runs = read_runs(folder)
     for r in runs:
         r["hits"] = first_hits(r)
+    write_first_hits(runs, os.path.join(os.path.dirname(plot_prefix), "first-hits.txt.gz"))
     order = peers.PYTHON_METHODS + peers.OCTAVE_METHODS
     methods = [m for m in order if any(r["method"] == m for r in runs)]
     dimensions = sorted({r["dimension"] for r in runs})
@@ -226,6 +242,8 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
             if n != expected:
                 missing.append("%s D=%d: %d of %d runs" % (m, d, n, expected))
     failed = [r for r in runs if r["status"] != "budget"]
+    out.append("- Every run's first evaluation at each target: first-hits.txt.gz (the raw records stay in "
+               "results-raw/, not kept in the repository).")
     out.append("- Runs: %d; every planned run present: %s; runs that ended with an error: %d%s." % (
         len(runs), "yes" if not missing else "no (" + "; ".join(missing) + ")", len(failed),
         "" if not failed else " (" + ", ".join(sorted({"%s: %s" % (r["method"], r["status"]) for r in failed}))
