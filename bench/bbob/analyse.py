@@ -74,7 +74,10 @@ def write_first_hits(runs, path):
     which is all the tables and plots need: a record of the run small
     enough to keep beside them."""
     import gzip
-    with gzip.open(path, "wt") as f:
+    import io
+    # No time stamp in the header: the same runs give the same file.
+    with open(path, "wb") as raw, gzip.GzipFile(fileobj=raw, mode="wb", mtime=0) as packed, \
+            io.TextIOWrapper(packed) as f:
         f.write("# method function instance dimension budget evaluations seconds status, then the first "
                 "evaluation reaching 10^k for k = 2, 1.8, ..., -8 (0: not reached)\n")
         for r in sorted(runs, key=lambda r: (r["method"], r["dimension"], r["function"], r["instance"])):
