@@ -251,6 +251,14 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
         len(runs), "yes" if not missing else "no (" + "; ".join(missing) + ")", len(failed),
         "" if not failed else " (" + ", ".join(sorted({"%s: %s" % (r["method"], r["status"]) for r in failed}))
         + ")"))
+    short = {}
+    for r in runs:
+        if r["evaluations"] < r["budget"]:
+            short.setdefault(r["method"], []).append(1.0 - r["evaluations"] / r["budget"])
+    out.append("- Runs that stopped by themselves before the budget: %s." % (
+        "none" if not short else "; ".join("%s %d of %d (%.0f%% of the budget left on average, at most %.0f%%)" % (
+            LABELS.get(m, m), len(short[m]), sum(r["method"] == m for r in runs), 100 * numpy.mean(short[m]),
+            100 * max(short[m])) for m in methods if m in short)))
     out.append("")
     out.append("Methods (each given the budget as its only stopping rule where it has one; restarted with a new "
                "start while budget is left where it stops by itself):\n")
