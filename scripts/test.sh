@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/install_deps.sh" "${BUILD_PACKAGES[@]}" "${OCTAVE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-  "${CROSS_PACKAGES[@]}" "${BBOB_PACKAGES[@]}"
+  "${CROSS_PACKAGES[@]}" "${NOISELESS_PACKAGES[@]}"
 require_octave
 
 run_ctest() {
@@ -36,7 +36,7 @@ done
 # cannot rot: a missing peer fails it, and so do Octave and Python giving
 # different costs. It writes only into build/release/bbob-quick.
 echo "== Noiseless-suite benchmark, quick run"
-BBOB_BUILD="$ROOT/build/release" bash "$ROOT/bench/bbob/run.sh" --quick
+NOISELESS_BUILD="$ROOT/build/release" bash "$ROOT/bench/bbob/run.sh" --quick
 
 echo "== Sanitizer build"
 build_tree sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVOMEX_SANITIZE=ON -DTARVOMEX_BUILD_BENCHMARKS=OFF

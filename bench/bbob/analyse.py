@@ -225,7 +225,7 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
     out.append("Written by `bash bench/bbob/run.sh%s` on %s (%s, %s cores, %s workers); the runs took %s s of wall "
                "time%s.\n" % (machine.get("arguments", ""), machine.get("date", "?"), machine.get("cpu", "?"),
                               machine.get("cores", "?"), machine.get("workers", "?"), machine.get("run_seconds", "?"),
-                              ", in two parts: the run was taken up again with `BBOB_RESUME=1`, which kept the "
+                              ", in two parts: the run was taken up again with `NOISELESS_RESUME=1`, which kept the "
                               "runs made and made the others" if resumed else ""))
     out.append("- Functions %s, instances %s, dimensions %s, box [-5, 5]^D; one run per method, function, instance "
                "and dimension with a budget of %d x D evaluations, every evaluation counted, none past the budget "

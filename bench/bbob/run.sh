@@ -17,13 +17,13 @@
 #                                   docs/images/noiseless-ecdf-*.png
 #   bash bench/bbob/run.sh --quick  D = 2, 3, instance 1, 1,000 x D: the same
 #                                   steps in a minute or two; writes only into
-#                                   the build folder (BBOB_BUILD/bbob-quick)
+#                                   the build folder (NOISELESS_BUILD/bbob-quick)
 #
-# BBOB_BUILD (default build/bench) is the build folder, BBOB_WORKERS (default:
-# the number of cores) the processes that share the runs, BBOB_DIMENSIONS and
-# BBOB_INSTANCES (comma-separated) replace the full run's lists, and BBOB_OUT
-# (default bench/bbob) is where a full run writes; with BBOB_OUT set it leaves
-# bench/results.md alone. BBOB_RESUME=1 takes a full run up again: the runs
+# NOISELESS_BUILD (default build/bench) is the build folder, NOISELESS_WORKERS (default:
+# the number of cores) the processes that share the runs, NOISELESS_DIMENSIONS and
+# NOISELESS_INSTANCES (comma-separated) replace the full run's lists, and NOISELESS_OUT
+# (default bench/bbob) is where a full run writes; with NOISELESS_OUT set it leaves
+# bench/results.md alone. NOISELESS_RESUME=1 takes a full run up again: the runs
 # already in its results-raw/ stay, and only the others are run.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
@@ -38,36 +38,36 @@ for argument in "$@"; do
 done
 
 bash "$ROOT/scripts/install_deps.sh" "${BUILD_PACKAGES[@]}" "${OCTAVE_PACKAGES[@]}" pkg-config libnlopt-dev \
-  "${BBOB_PACKAGES[@]}"
+  "${NOISELESS_PACKAGES[@]}"
 require_octave
 # Debian's python3, the one the packages above install into (a python3 of
 # pyenv or a virtual environment may come first in PATH). A missing peer is
 # an error, never a method left out.
 python=/usr/bin/python3
 if ! "$python" -c 'import scipy.optimize, cmaes, nlopt, matplotlib' 2>/dev/null; then
-  echo "$python cannot import scipy, cmaes, nlopt and matplotlib: install the Debian packages ${BBOB_PACKAGES[*]}" >&2
+  echo "$python cannot import scipy, cmaes, nlopt and matplotlib: install the Debian packages ${NOISELESS_PACKAGES[*]}" >&2
   exit 1
 fi
 
 here="$ROOT/bench/bbob"
-build="${BBOB_BUILD:-$ROOT/build/bench}"
+build="${NOISELESS_BUILD:-$ROOT/build/bench}"
 if [ "$quick" -eq 1 ]; then
   out="$build/bbob-quick"
   raw="$out/raw"
   results="$out/results.md"
-  dimensions="${BBOB_DIMENSIONS:-2,3}"
-  instances="${BBOB_INSTANCES:-1}"
+  dimensions="${NOISELESS_DIMENSIONS:-2,3}"
+  instances="${NOISELESS_INSTANCES:-1}"
   budget_factor=1000
 else
-  out="${BBOB_OUT:-$here}"
+  out="${NOISELESS_OUT:-$here}"
   raw="$out/results-raw"
   results="$out/results.md"
-  dimensions="${BBOB_DIMENSIONS:-2,3,5,10,20}"
-  instances="${BBOB_INSTANCES:-1,2,3,4,5}"
+  dimensions="${NOISELESS_DIMENSIONS:-2,3,5,10,20}"
+  instances="${NOISELESS_INSTANCES:-1,2,3,4,5}"
   budget_factor=10000
 fi
 mkdir -p "$raw"
-resume="${BBOB_RESUME:-0}"
+resume="${NOISELESS_RESUME:-0}"
 [ "$quick" -eq 1 ] && resume=0
 if [ "$resume" = 1 ]; then
   rm -f "$raw"/check*.txt "$raw"/*.log
@@ -102,7 +102,7 @@ fi
 echo "identical costs at $(sed -n 's/^points=//p' "$raw/check.txt") points"
 
 echo "== Runs"
-workers="${BBOB_WORKERS:-$JOBS}"
+workers="${NOISELESS_WORKERS:-$JOBS}"
 [ "$workers" -lt 2 ] && workers=2
 done_folder=()
 [ "$resume" = 1 ] && done_folder=("$raw")
@@ -145,7 +145,7 @@ echo "runs: $((run_seconds / 60)) min $((run_seconds % 60)) s"
 } > "$raw/machine.txt"
 # The full run also puts its summary into bench/results.md.
 summary=()
-[ "$quick" -eq 0 ] && [ -z "${BBOB_OUT:-}" ] && summary=("$ROOT/bench/results.md")
+[ "$quick" -eq 0 ] && [ -z "${NOISELESS_OUT:-}" ] && summary=("$ROOT/bench/results.md")
 "$python" "$here/analyse.py" "$settings" "$raw" "$results" "$out/ecdf" "${summary[@]}"
 # docs/choosing-settings.md shows the full run's plots too.
 if [ ${#summary[@]} -gt 0 ]; then
