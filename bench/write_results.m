@@ -55,7 +55,15 @@ if whole
     'Every figure below comes from that one run; the run took %s.\n\n'], ...
     machine.date, machine.cpu, machine.cores, version(), machine.optim, machine.compiler, ...
     machine.elapsed);
+  % Sections that other commands write (bench/bbob/run.sh's summary) stay.
   others = {};
+  if exist(out_md, 'file')
+    [~, ~, others] = split_sections(fileread(out_md), all_sections);
+  end
+  if ~isempty(others)
+    header = strrep(header, 'Every figure below comes from that one run;', ...
+      'Every figure below comes from that one run, except in the sections that name their own;');
+  end
 else
   [header, old, others] = split_sections(fileread(out_md), all_sections);
   % The page no longer comes from one run alone.
