@@ -11,6 +11,10 @@
 #   bash bench/run.sh                    every section, results.md written anew
 #   bash bench/run.sh --host-only        host overhead, memory and the handle path
 #   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle,starts,vectorized
+#   bash bench/run.sh --noiseless [--quick]
+#                                        tarvomin and its peers on the standard
+#                                        noiseless suite of 24 functions, alone
+#                                        (bench/bbob/run.sh; its own results.md)
 #
 # A run of some sections (also BENCH_SECTIONS=handle,memory) replaces only
 # those sections of bench/results.md, each saying when and where it was
@@ -21,6 +25,9 @@
 # Octave's, that share the comparison's runs.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/common.sh"
+if [ "${1:-}" = --noiseless ]; then
+  exec bash "$ROOT/bench/bbob/run.sh" "${@:2}"
+fi
 started=$(date +%s)
 
 all_sections="engine,host,memory,peers,handle,starts,vectorized"

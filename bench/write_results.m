@@ -58,7 +58,15 @@ if whole
     'Every figure below comes from that one run; the run took %s.\n\n'], ...
     machine.date, machine.cpu, machine.cores, version(), machine.optim, machine.compiler, ...
     machine.elapsed);
+  % Sections that other commands write (bench/bbob/run.sh's summary) stay.
   others = {};
+  if exist(out_md, 'file')
+    [~, ~, others] = split_sections(fileread(out_md), all_sections);
+  end
+  if ~isempty(others)
+    header = strrep(header, 'Every figure below comes from that one run;', ...
+      'Every figure below comes from that one run, except in the sections that name their own;');
+  end
 else
   [header, old, others] = split_sections(fileread(out_md), all_sections);
   % The page no longer comes from one run alone.
@@ -72,15 +80,23 @@ end
 fid = fopen(out_md, 'w');
 cleanup = onCleanup(@() fclose(fid));
 fputs(fid, header);
-for k = 1:numel(all_sections)
-  name = all_sections{k};
+% Section 7 is written by another command (bench/bbob/run.sh) and kept
+% among the others; the sections numbered after it follow them.
+after_others = {'vectorized'};
+write_known(fid, texts, setdiff(all_sections, after_others, 'stable'));
+for k = 1:numel(others)
+  fputs(fid, others{k});
+end
+write_known(fid, texts, after_others);
+end
+
+function write_known(fid, texts, names)
+for k = 1:numel(names)
+  name = names{k};
   if isfield(texts, name)
     fputs(fid, sprintf('## %s\n\n', section_title(name)));
     fputs(fid, texts.(name));
   end
-end
-for k = 1:numel(others)
-  fputs(fid, others{k});
 end
 end
 
@@ -92,7 +108,7 @@ switch name
   case 'peers',  title = '4. tarvomex and tarvomin beside the alternatives';
   case 'handle', title = '5. Handle path in Octave: tarvomin';
   case 'starts', title = '6. Starts in Octave: one after another and side by side';
-  case 'vectorized', title = '7. Vectorised costs in Octave: UseVectorized';
+  case 'vectorized', title = '8. Vectorised costs in Octave: UseVectorized';
 end
 end
 

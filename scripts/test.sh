@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: unit tests, examples and Octave tests in a Debug and a Release
-# build (the same seeded runs must give identical doubles in both), then the
+# build (the same seeded runs must give identical doubles in both), the
+# noiseless-suite benchmark's quick run on the Release build, then the
 # unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
 # everything once more in a Release build without NLopt, and last the
 # Windows and ARM builds with the same fingerprint.
@@ -8,7 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$ROOT/scripts/install_deps.sh" "${BUILD_PACKAGES[@]}" "${OCTAVE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" \
-  "${CROSS_PACKAGES[@]}"
+  "${CROSS_PACKAGES[@]}" "${NOISELESS_PACKAGES[@]}"
 require_octave
 
 run_ctest() {
@@ -30,6 +31,12 @@ for type in Debug Release; do
   fi
   run_ctest "$name"
 done
+
+# The noiseless-suite benchmark's quick run on the Release build, so that it
+# cannot rot: a missing peer fails it, and so do Octave and Python giving
+# different costs. It writes only into build/release/bbob-quick.
+echo "== Noiseless-suite benchmark, quick run"
+NOISELESS_BUILD="$ROOT/build/release" bash "$ROOT/bench/bbob/run.sh" --quick
 
 echo "== Sanitizer build"
 build_tree sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVOMEX_SANITIZE=ON -DTARVOMEX_BUILD_BENCHMARKS=OFF
