@@ -151,10 +151,13 @@ bool is_flag(int32_t value) { return value == 0 || value == 1; }
 
 // What the run guarantees of its counters, and what the next cycle's
 // relative index, which indexes the history, needs: a restart lies before
-// the current cycle, and a restart's best has its point.
+// the current cycle, and a restart's best has its point. Every reinforcement
+// cycle draws a batch, so that no restored state can keep the engine busy
+// for long without asking the cost function (and a host its interrupts).
 bool settings_hold(const Settings& s, int32_t n, int32_t restart_point) {
-    const int64_t batch = s.samples_per_update > 0 ? s.samples_per_update : 0;
-    return is_flag(s.has_best) && is_flag(s.keep_restart_best) &&
+    const int64_t batch = s.samples_per_update;
+    return s.samples_per_update >= 1 && s.updates_per_refinement >= 1 && is_flag(s.has_best) &&
+           is_flag(s.keep_restart_best) &&
            (restart_point == 1 || (s.keep_restart_best == 0 && s.last_restart == 0)) &&
            batch * n <= RUN_STATE_MAX_BATCH_VALUES && s.subdomain_counter >= 0 &&
            s.subdomain_counter <= s.subdomain_limit && s.last_restart >= 0 &&

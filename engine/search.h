@@ -230,7 +230,7 @@ double run_best_so_far(const SearchContext* context, const double** point);
 constexpr uint32_t RUN_STATE_VERSION = 1;
 constexpr int32_t RUN_STATE_MAX_DIMENSION = 1 << 20;
 // The largest batch (points times variables) a restored run may allocate.
-constexpr int64_t RUN_STATE_MAX_BATCH_VALUES = int64_t{1} << 24;
+constexpr int64_t RUN_STATE_MAX_BATCH_VALUES = int64_t{1} << 22;
 
 // Why run_restore declined.
 enum RunStateReason {

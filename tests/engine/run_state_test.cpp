@@ -349,6 +349,8 @@ TEST(RunState, ForgedFieldsAreRefused) {
         {"has_best 2", setting_at(6), 4, 2},
         {"keep_restart_best 7", setting_at(12), 4, 7},
         {"huge batch", setting_at(0), 4, 0x7fffffffu},
+        {"no draws per reinforcement cycle", setting_at(0), 4, 0},
+        {"no reinforcement cycles per refinement", setting_at(1), 4, 0},
         {"subdomain counter negative", setting_at(7), 4, 0xffffffffu},
         {"subdomain counter past limit", setting_at(7), 4, 15},
         {"restart at the current cycle", setting_at(11), 4, 14},
