@@ -64,27 +64,37 @@ std::string describe_shape(const mxArray* result) {
     return shape;
 }
 
+// "an" before the sound of a vowel: 8, 11, 18, 80..., 11000, ...
+std::string with_article(const std::string& phrase) {
+    const std::size_t digits = phrase.find_first_not_of("0123456789");
+    const bool eleven_or_eighteen = (phrase.compare(0, 2, "11") == 0 ||
+                                     phrase.compare(0, 2, "18") == 0) && digits % 3 == 2;
+    return (phrase[0] == '8' || eleven_or_eighteen ? "an " : "a ") + phrase;
+}
+
 // What the result is, for the message of a result the bridge cannot use.
-std::string describe_result(const mxArray* result, const CostTarget& target) {
+std::string describe_result(const mxArray* result) {
     const std::string class_name = mxGetClassName(result);
     if (!mxIsNumeric(result)) return "a value of class " + class_name;
     if (mxIsEmpty(result)) return "an empty " + class_name + " array";
-    if (target.scalar_only && mxIsComplex(result)) return "a complex " + class_name + " value";
-    return "a " + describe_shape(result) + " " + class_name + " array";
+    const std::string kind = mxIsComplex(result) ? "complex " + class_name : class_name;
+    if (mxGetNumberOfElements(result) == 1) return "a " + kind + " value";
+    return with_article(describe_shape(result) + " " + kind + " array");
 }
 
+// A complex cost is a fault of the cost function: dropping its imaginary
+// part would hide it.
 bool is_usable_result(const mxArray* result, const CostTarget& target) {
-    if (!mxIsNumeric(result) || mxIsEmpty(result)) return false;
-    if (!target.scalar_only) return true;
-    return !mxIsComplex(result) && mxGetNumberOfElements(result) == 1;
+    if (!mxIsNumeric(result) || mxIsEmpty(result) || mxIsComplex(result)) return false;
+    return !target.scalar_only || mxGetNumberOfElements(result) == 1;
 }
 
 ObjectiveFailure bad_result_failure(const mxArray* result, const CostTarget& target) {
     const char* wanted = target.scalar_only
                              ? "a real numeric scalar, the cost"
-                             : "a numeric value whose first element is the cost";
+                             : "a real numeric value whose first element is the cost";
     return {target.bad_result_id, std::string(target.label) + " returned " +
-                                      describe_result(result, target) + "; it must return " +
+                                      describe_result(result) + "; it must return " +
                                       wanted};
 }
 
@@ -132,8 +142,8 @@ std::string describe_costs(const mxArray* result) {
     const std::string class_name = mxGetClassName(result);
     if (!mxIsNumeric(result)) return "a value of class " + class_name;
     if (mxIsEmpty(result)) return "an empty " + class_name + " array";
-    const std::string shape = describe_shape(result) + " " + class_name + " array";
-    return mxIsComplex(result) ? "a complex " + shape : "a " + shape;
+    const std::string kind = mxIsComplex(result) ? "complex " + class_name : class_name;
+    return with_article(describe_shape(result) + " " + kind + " array");
 }
 
 bool holds_costs(const mxArray* result, int count) {

@@ -25,7 +25,12 @@
 %     refinement_cycles  Refinement cycles per subdomain cycle (scalar).
 %     subdomain_cycles   Subdomain cycles of the run (scalar).
 %     seed               Seed of the pseudo-random generator (scalar in the
-%                        int32 range).
+%                        int32 range). The generator's outputs never
+%                        depend on the top bit of its state, so the seeds
+%                        s and s + 2^31 (or s - 2^31) give the same search:
+%                        1 and -2147483647, 0 and -2147483648, -1 and
+%                        2147483647. The seeds 0 to 2147483647 are the
+%                        distinct searches, and the ones tarvomin takes.
 %     target             Cost at which to stop: the search ends as soon as
 %                        the best cost is at or below it. Use -Inf to spend
 %                        the whole budget.
@@ -43,11 +48,12 @@
 %   The cost function objective1:
 %     tarvomex calls a function named objective1, which must be on the path
 %     (a file objective1.m, for instance), as  c = objective1(x)  with x an
-%     N-by-1 double column inside the box. It must return a numeric value;
-%     its first element is the cost of x. An error inside objective1 ends
+%     N-by-1 double column inside the box. It must return a real numeric
+%     value; its first element is the cost of x. An error inside objective1 ends
 %     the search and is raised again by tarvomex with objective1's message
-%     and identifier. A result that is empty or not numeric, or no result
-%     at all, ends the search with an error as well. objective1 must not
+%     and identifier. A result that is empty, complex or not numeric, or no
+%     result at all, ends the search with an error as well
+%     (tarvomex:badObjectiveResult, tarvomex:objectiveNoResult). objective1 must not
 %     call tarvomex itself.
 %
 %   Evaluation budget:

@@ -54,12 +54,13 @@ void require_finite_bounds(const double* values, int slot, int dimension) {
 }
 
 // A range wider than the engine can refine would lay interval edges at
-// infinity and hand objective1 points outside the box.
+// infinity and hand objective1 points outside the box. The limit is printed
+// in full: a rounded one could read as the very range that is refused.
 void require_usable_ranges(const double* lower, const double* upper, int dimension) {
     for (int i = 0; i < dimension; ++i) {
         if (!(std::fabs(upper[i] - lower[i]) <= AXIS_MAX_RANGE)) {
             report_error(error_id::RANGE_OVERFLOW,
-                         "The range of variable %d (input 2 minus input 1) is wider than %g; "
+                         "The range of variable %d (input 2 minus input 1) is wider than %.17g; "
                          "the bounds must lie closer together",
                          i + 1, AXIS_MAX_RANGE);
         }

@@ -22,13 +22,19 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              It is called as  f = fun(x)  with x a double array of lb's
 %              shape inside the box, and must return a real numeric
 %              scalar. NaN and Inf are costs like any other; NaN never
-%              counts as an improvement.
+%              counts as an improvement. A handle to a function by name
+%              that cannot be found, such as @no_such_fn, is refused
+%              (tarvomin:badFun) before anything runs.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
 %              number of elements N (any shape), finite, lb <= ub.
 %     options  A struct (plain, or from optimset), name-value pairs, or a
 %              struct followed by pairs that override it. Names are
-%              matched whatever their case; a field holding [] counts as
-%              not set.
+%              matched whatever their case, and so are the words of
+%              Display and the method names of HybridFcn; a field or
+%              value holding [] counts as not set. An option set twice
+%              within the struct or within the pairs (Seed and SEED,
+%              PlotFcn and PlotFcns) is refused: tarvomin:duplicateOption.
+%              true and false are no numbers: only UseParallel takes them.
 %
 %   Options:
 %     MaxFunctionEvaluations  Budget of evaluations, never exceeded
@@ -46,24 +52,44 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     Resolution     Width at which a variable counts as converged, in the
 %                    variable's own units: a scalar for all or N values,
 %                    positive. Default 1e-8 x (ub - lb).
-%     Seed           Seed of the search's own generator, a whole number in
-%                    the int32 range. Default 1. The same seed, options
-%                    and costs give the same result, bit for bit.
+%     Seed           Seed of the search's own generator, a whole number from
+%                    0 to 2147483647 (2^31 - 1). Default 1. The same seed,
+%                    options and costs give the same result, bit for bit,
+%                    and each seed of the range gives a search of its own.
+%                    That range is all there is: the generator's outputs
+%                    never depend on the top bit of its 32-bit state, so
+%                    tarvomex's seeds s and s - 2^31 are one search, and
+%                    tarvomex's seed s < 0 is tarvomin's s + 2^31.
 %     ObjectiveLimit Stop as soon as the best cost is at or below it.
 %                    Default -Inf.
 %     Display        'off' (or 'none'), 'final' (default: one line with
-%                    why the search stopped and the best cost) or 'iter'
-%                    (a line for each of the first 10 subdomain cycles,
-%                    then at most two a second, and the last one always).
+%                    why the search stopped and the best cost), 'notify'
+%                    (final's line only when the search fell short: it did
+%                    not reach the ObjectiveLimit it was given, or, with no
+%                    ObjectiveLimit, it was stopped, by an output function
+%                    or MaxTime, instead of spending its budget or cycles;
+%                    notices, such as starts that cannot run in parallel,
+%                    are shown as with 'final')
+%                    or 'iter' (a line for each of the first 10 subdomain
+%                    cycles, then at most two a second, and the last one
+%                    always).
+%                    With several starts one after another, each start
+%                    shows its own cycles under a heading of its own,
+%                    counted from 1.
 %     OutputFcn      A function handle or a cell array of them, called as
 %                    stop = outfun(x, optimValues, state)  with state
 %                    'init' before the first evaluation, 'iter' after each
 %                    subdomain cycle and 'done' at the end. x is the best
 %                    point so far (NaN at 'init'); optimValues has
 %                    funccount, fval (the best cost so far, NaN at
-%                    'init'), iteration (subdomain cycles completed) and
+%                    'init'), iteration (subdomain cycles run, as in
+%                    output.iterations) and
 %                    boxwidth (the widest variable of the current box as
-%                    a fraction of its full range). Return true to stop.
+%                    a fraction of its full range). Return true to stop;
+%                    NaN, or no result, is an error. With several starts
+%                    one after another the counts run on across the
+%                    starts, and x and fval are the best of all starts so
+%                    far.
 %     MaxTime        Seconds for the whole call; checked after each
 %                    subdomain cycle, the search ends at the first check
 %                    past it. Default Inf.
@@ -72,17 +98,36 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    goes to the lower seed). The budget options apply to
 %                    each start. Default 1.
 %     UseParallel    true runs the starts side by side: parfor in MATLAB,
-%                    parcellfun of the package parallel in Octave; without
-%                    them, or when fun cannot run in a worker (a handle to
-%                    a subfunction of your file does not reach Octave's
-%                    workers), they run one after another, with a notice.
-%                    The results are the same either way, bit for bit.
-%                    In parallel, Display 'iter' shows one line per start
-%                    and output and plot functions see each start as one
-%                    iteration once all have ended; MaxTime counts for the
-%                    whole call in both cases. With UseVectorized each
+%                    parcellfun of the package parallel in Octave. The
+%                    results are the same either way, bit for bit. An
+%                    error of fun in a worker reaches you with its own
+%                    message and identifier once the workers are done, and
+%                    the starts do not run again. Without the package, or
+%                    when fun cannot reach the workers, the starts run one
+%                    after another, with a notice that says why. Octave's
+%                    workers are Octave processes of their own: they find
+%                    the functions on the path and in the current folder,
+%                    and a handle straight to a subfunction of your file
+%                    (@name), but not a function defined at the prompt nor
+%                    a subfunction called from an anonymous function
+%                    (@(x) name(x, p)). They stay alive between calls while
+%                    the package is loaded: when tarvomin loads it, it ends
+%                    the workers it started and unloads the package (and
+%                    struct, loaded with it) at the end; load it yourself
+%                    (pkg load parallel) to keep the workers, about 50 MB
+%                    each, for the next call (parcellfun_set_nproc(0) ends
+%                    them). In parallel, Display 'iter' shows one line per
+%                    start and output and plot functions see each start as
+%                    one iteration once all have ended; MaxTime counts for
+%                    the whole call in both cases. With UseVectorized each
 %                    worker runs its start with the vectorised fun, two
 %                    rows a call. Default false.
+%     Workers        How many workers run the starts side by side. Octave:
+%                    a whole number >= 1, default min(nproc, Starts);
+%                    parcellfun uses at most one per core. MATLAB: at most
+%                    that many workers of the current parallel pool,
+%                    default the whole pool. Without UseParallel it
+%                    changes nothing.
 %     UseVectorized  true when fun takes many points at once: it is called
 %                    as  f = fun(X)  with X an M-by-N double matrix, one
 %                    point x(:)' per row whatever the shape of lb, and must
@@ -134,7 +179,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    {'bobyqa', 'sbplx'}, a list of NLopt's methods
 %                      Each finish runs them in turn, each from the best
 %                      point of the one before; the share and the phases
-%                      are those of the first. {'bobyqa', 'sbplx'} solved
+%                      are those of the first. A list may be longer and
+%                      name a method again, {'bobyqa', 'sbplx', 'bobyqa'}. {'bobyqa', 'sbplx'} solved
 %                      the most of the benchmark's problems at 2,000 and at
 %                      20,000 evaluations (docs/choosing-settings.md).
 %                    NLopt's methods need a build with NLopt
@@ -153,7 +199,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %               -1  an output function asked to stop
 %               -5  MaxTime passed
 %     output    A struct: funcCount (evaluations made), iterations
-%               (subdomain cycles completed), algorithm, message (why it
+%               (subdomain cycles run: the last one counts also when it
+%               ended early because the best cost reached ObjectiveLimit,
+%               so 2,252 evaluations at 100 a cycle are 23), algorithm,
+%               message (why it
 %               stopped), seed, refinementCycles and subdomainCycles (as
 %               used), resolution (N values, as used), starts (one row
 %               per start: seed, fval, funcCount, exitflag; funcCount above
@@ -167,10 +216,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %               reached.", then whether it lowered the cost).
 %
 %   Errors have identifiers tarvomin:<reason> (tarvomin:badFun,
-%   tarvomin:badBounds, tarvomin:unknownOption, tarvomin:badBudget,
-%   tarvomin:badObjectiveResult, tarvomin:hybridUnavailable for an NLopt
-%   method in a build without NLopt, ...) and name the input or option at
-%   fault. An error inside fun or an output function reaches you with its
+%   tarvomin:badBounds, tarvomin:unknownOption, tarvomin:duplicateOption,
+%   tarvomin:badBudget, tarvomin:badSeed, tarvomin:badObjectiveResult,
+%   tarvomin:hybridUnavailable for an NLopt method in a build without
+%   NLopt, ...) and name the input or option at fault. An error inside fun or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
 %
 %   Examples:
@@ -198,7 +247,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     x = tarvomin(@(x) (x(1) - 1000) ^ 2 + (x(2) - 0.002) ^ 2, [0 0], [5000 0.01], ...
 %         'Resolution', [1e-3 1e-9], 'MaxTime', 10);
 %
-%     % The same search as the seven-input tarvomex call:
+%     % The same search as the seven-input tarvomex call (a seed below 0
+%     % is given to tarvomin as seed + 2^31):
 %     %   tarvomex(lb(:), ub(:), res(:), R, S, seed, t) with objective1 = f
 %     x = tarvomin(@f, lb, ub, 'RefinementCycles', R, 'SubdomainCycles', S, ...
 %         'Resolution', res, 'Seed', seed, 'ObjectiveLimit', t);
@@ -238,7 +288,7 @@ if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1)
   fval = NaN;
   exitflag = -1;
   output = output_struct(settings, 0, 0, 'An output function asked to stop before the first evaluation.');
-  finish(settings, callbacks, x, fval, 0, 0, 1, output.message);
+  finish(settings, callbacks, x, fval, 0, 0, 1, output.message, exitflag);
   return;
 end
 
@@ -272,5 +322,5 @@ if ~isempty(settings.hybrid)
 else
   message = output.message;
 end
-finish(settings, callbacks, x, fval, funccount, iterations, NaN, message);
+finish(settings, callbacks, x, fval, funccount, iterations, NaN, message, exitflag);
 end

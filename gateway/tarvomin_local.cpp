@@ -257,6 +257,15 @@ double local_objective(unsigned count, const double* z, double*, void* data) {
         nlopt_force_stop(run.optimizer);
         return run.penalty();
     }
+    // A method whose arithmetic has overflowed (penalties near the largest
+    // double) can ask for NaN coordinates; fun never sees such a point, and
+    // the run ends with the best point it had.
+    for (unsigned i = 0; i < count; ++i) {
+        if (std::isnan(z[i])) {
+            nlopt_force_stop(run.optimizer);
+            return run.penalty();
+        }
+    }
     try {
         const LocalInputs& inputs = *run.inputs;
         for (unsigned i = 0; i < count; ++i) {

@@ -9,29 +9,37 @@
 %   landscape as contours with those points and the best point on top. The
 %   picture is saved as landscape.png:
 %     - into output_folder, when a variable of that name is set before the
-%       example runs;
-%     - otherwise into docs/images/ when the example runs in the tarvomex
-%       source tree (the picture of the README is made this way);
-%     - otherwise into the current folder, or the temporary folder when the
-%       current one is not writable.
-%   It runs headless: octave-cli draws with gnuplot.
+%       example runs (output_folder = 'docs/images' in the tarvomex source
+%       tree remakes the picture of the README);
+%     - otherwise into your current folder, or the temporary folder when it
+%       is not writable. Started with run(...), the example runs in its own
+%       folder (run changes into it and back afterwards, and your folder is
+%       out of the example's sight): the picture then goes to the temporary
+%       folder, never among the example's files.
+%   The last line printed says where the picture went. It runs headless:
+%   octave-cli draws with gnuplot.
 %
-%   Run it from this folder (cd examples/landscape; example_landscape) or
-%   from anywhere with run('.../examples/landscape/example_landscape.m'):
-%   either way objective1 is found in the current folder. tarvomex must be
-%   on the path: pkg load tarvomex, or addpath the folder that holds the MEX
-%   file.
+%   Start it from the folder where you want the picture, with this folder
+%   on the path (addpath('.../examples/landscape'); example_landscape), or
+%   from this folder (cd examples/landscape; example_landscape), or with
+%   run('.../examples/landscape/example_landscape.m'): every way finds the
+%   objective1 of this folder, unless another one comes first (the example
+%   says so). tarvomex must be on the path: pkg load tarvomex, or addpath
+%   the folder that holds the MEX file.
 
 here = fileparts(mfilename('fullpath'));
 if isempty(here)
   here = pwd();
 end
+stack = dbstack();
+started_by_run = numel(stack) >= 2 && strcmp(stack(2).name, 'run');
 % tarvomex always calls the function named objective1: it must be the one
 % in this folder. clear makes Octave look it up again after a change of
 % folder.
 clear('objective1');
 if ~strcmp(which('objective1'), fullfile(here, 'objective1.m'))
-  error('example:objective1', 'objective1 is "%s", not %s: run this example from its folder', ...
+  error('example:objective1', ['objective1 is "%s", not %s: start this example from its ' ...
+    'folder, or put the folder on the path ahead of the other objective1'], ...
     which('objective1'), fullfile(here, 'objective1.m'));
 end
 if exist('tarvomex') ~= 3
@@ -58,13 +66,11 @@ visited = tarvomex_example_landscape;
 fprintf('%d calls of objective1; best cost %.6f at (%.6f, %.6f)\n', evaluations, cost, point);
 
 if ~exist('output_folder', 'var')
-  output_folder = fullfile(fileparts(fileparts(here)), 'docs', 'images');
-  if ~exist(output_folder, 'dir')
-    output_folder = pwd();
-    [~, attributes] = fileattrib(output_folder);
-    if ~attributes.UserWrite
-      output_folder = tempdir();
-    end
+  % The caller's folder; under run the current folder is this one instead.
+  output_folder = pwd();
+  [~, attributes] = fileattrib(output_folder);
+  if started_by_run || ~attributes.UserWrite
+    output_folder = tempdir();
   end
 end
 picture = fullfile(output_folder, 'landscape.png');

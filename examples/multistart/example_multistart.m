@@ -9,7 +9,13 @@
 %     3. runs the same call with 'UseParallel', true, which spreads the
 %        starts over the processor's cores (Octave: parcellfun of the
 %        package parallel; MATLAB: parfor), and shows that the result does
-%        not depend on where a start ran,
+%        not depend on where a start ran. Octave's workers are Octave
+%        processes of their own: the cost must be something they can find
+%        (here an anonymous function with nothing but arithmetic in it; a
+%        subfunction called from inside one would exist only in this
+%        session). tarvomin loads the package for the call and unloads it,
+%        and ends its workers, at the end; load it yourself to keep the
+%        workers for later calls,
 %     4. runs the 16 tasks of the cluster job array multistart_job.sh, one
 %        seed each (here one after another in this session), gathers their
 %        files with multistart_gather.m and shows that the gathered result
@@ -33,7 +39,8 @@ n = numel(problem.lb);
 % The budget options hold for each start, so every start spends
 % problem.budget evaluations. Display 'final' shows the seed of the best
 % start (and, in parallel, a notice if the starts had to run serially).
-starts = {problem.cost, problem.lb, problem.ub, problem.options{:}, ...
+% The problem's options go in a struct, which the pairs after it override.
+starts = {problem.cost, problem.lb, problem.ub, struct(problem.options{:}), ...
   'Seed', seeds(1), 'Starts', numel(seeds), 'Display', 'final'};
 
 fprintf('Sum of %d double wells over [-5, 5]^%d: 2^%d local minima, the lowest %.4f.\n', ...
@@ -69,7 +76,8 @@ if exist('OCTAVE_VERSION', 'builtin')
     fprintf(['The Octave package parallel is not installed (pkg install -forge parallel, or ' ...
       'Debian:\napt install octave-parallel), so tarvomin runs the starts one after another.\n']);
   else
-    fprintf('UseParallel: tarvomin spreads the starts over the cores with parcellfun.\n');
+    fprintf(['UseParallel: tarvomin spreads the starts over the cores with parcellfun, on\n' ...
+      'min(nproc, Starts) workers (the option Workers sets another number).\n']);
   end
 else
   % Without the Parallel Computing Toolbox, parfor is a plain loop.

@@ -4,7 +4,7 @@ names = {'lb', 'ub'};
 for i = 1:2
   value = bound{i};
   if ~isa(value, 'double') || ~isreal(value) || issparse(value)
-    fail('tarvomin:badBounds', '%s must be a real, full double array, not a %s', names{i}, ...
+    fail('tarvomin:badBounds', '%s must be a real, full double array, not %s', names{i}, ...
       describe(value));
   end
   if isempty(value)
@@ -12,8 +12,8 @@ for i = 1:2
   end
   bad = find(~isfinite(value(:)), 1);
   if ~isempty(bad)
-    fail('tarvomin:badBounds', '%s must be finite, but element %d is %g', names{i}, bad, ...
-      value(bad));
+    fail('tarvomin:badBounds', '%s must be finite, but element %d is %s', names{i}, bad, ...
+      exact_text(value(bad)));
   end
 end
 if numel(lb) ~= numel(ub)
@@ -22,13 +22,14 @@ if numel(lb) ~= numel(ub)
 end
 bad = find(lb(:) > ub(:), 1);
 if ~isempty(bad)
-  fail('tarvomin:boundsOrder', 'lb must not exceed ub, but element %d has lb = %g > ub = %g', ...
-    bad, lb(bad), ub(bad));
+  fail('tarvomin:boundsOrder', 'lb must not exceed ub, but element %d has lb = %s > ub = %s', ...
+    bad, exact_text(lb(bad)), exact_text(ub(bad)));
 end
 % A range wider than the search can refine would lay its intervals at
 % infinity.
 bad = find(~(ub(:) - lb(:) <= realmax / 5), 1);
 if ~isempty(bad)
-  fail('tarvomin:badBounds', 'the range ub - lb of element %d is wider than %g', bad, realmax / 5);
+  fail('tarvomin:badBounds', 'the range ub - lb of element %d is wider than %s', bad, ...
+    exact_text(realmax / 5));
 end
 end

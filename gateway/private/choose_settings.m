@@ -27,12 +27,14 @@ else
   settings.budget = Inf;
 end
 settings.resolution = resolution_option(options, lb, ub, n);
-settings.seed = whole_option(options, 'Seed', 1, double(intmin('int32')), ...
-  double(intmax('int32')), 'tarvomin:badSeed');
+% The generator's outputs never depend on the top bit of its 32-bit state,
+% so seeds s and s - 2^31 are the same search: 0 to 2^31 - 1 are the
+% distinct ones.
+settings.seed = whole_option(options, 'Seed', 1, 0, double(intmax('int32')), 'tarvomin:badSeed');
 settings.objective_limit = -Inf;
 if isfield(options, 'ObjectiveLimit')
   value = options.ObjectiveLimit;
-  if ~is_real_scalar(value) || isnan(value)
+  if ~is_real_number(value) || isnan(value)
     fail('tarvomin:badObjectiveLimit', 'option ObjectiveLimit must be a real number, not %s', ...
       describe(value));
   end
@@ -45,10 +47,16 @@ settings.starts = whole_option(options, 'Starts', 1, 1, ...
   double(intmax('int32')) - settings.seed + 1, 'tarvomin:badStarts');
 settings.use_parallel = logical_option(options, 'UseParallel', 'tarvomin:badUseParallel');
 settings.use_vectorized = logical_option(options, 'UseVectorized', 'tarvomin:badUseVectorized');
+% [] leaves the number of parallel workers to the host.
+settings.workers = [];
+if isfield(options, 'Workers')
+  settings.workers = whole_option(options, 'Workers', [], 1, double(intmax('int32')), ...
+    'tarvomin:badWorkers');
+end
 settings.max_time = Inf;
 if isfield(options, 'MaxTime')
   value = options.MaxTime;
-  if ~is_real_scalar(value) || ~(value > 0)
+  if ~is_real_number(value) || ~(value > 0)
     fail('tarvomin:badMaxTime', 'option MaxTime must be a positive number of seconds, not %s', ...
       describe(value));
   end
@@ -73,7 +81,7 @@ if ~isfield(options, name)
   return;
 end
 value = options.(name);
-if ~is_real_scalar(value) || value ~= fix(value) || value < lowest || value > highest
+if ~is_real_number(value) || value ~= fix(value) || value < lowest || value > highest
   fail(identifier, 'option %s must be a whole number from %d to %d, not %s', name, lowest, ...
     highest, describe(value));
 end
@@ -97,8 +105,8 @@ end
 value = double(value(:));
 bad = find(~(value > 0 & isfinite(value)), 1);
 if ~isempty(bad)
-  fail('tarvomin:badResolution', 'option Resolution must be positive and finite, but value %d is %g', ...
-    bad, value(bad));
+  fail('tarvomin:badResolution', 'option Resolution must be positive and finite, but value %d is %s', ...
+    bad, exact_text(value(bad)));
 end
 resolution = value .* ones(n, 1);
 end
@@ -109,10 +117,10 @@ if ~isfield(options, 'Display')
   return;
 end
 value = options.Display;
-words = {'off', 'none', 'final', 'iter'};
+words = {'off', 'none', 'final', 'notify', 'iter'};
 if ~ischar(value) || ~any(strcmpi(value, words))
-  fail('tarvomin:badDisplay', 'option Display must be ''off'', ''none'', ''final'' or ''iter'', not %s', ...
-    describe(value));
+  fail('tarvomin:badDisplay', ['option Display must be ''off'', ''none'', ''final'', ''notify'' ' ...
+    'or ''iter'', not %s'], describe(value));
 end
 display = lower(value);
 if strcmp(display, 'none')

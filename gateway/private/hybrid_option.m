@@ -20,6 +20,9 @@ if iscell(value) && any(numel(value) == [1 2])
 end
 if isa(method, 'function_handle') && isscalar(method)
   method = func2str(method);
+elseif ischar(method) && isrow(method)
+  % Names are words here, matched whatever their case, as option names are.
+  method = lower(method);
 end
 nlopt_methods = NLOPT_METHODS();
 if ~ischar(method) || ~any(strcmp(method, [{'fminsearch'}, nlopt_methods])) || ...
@@ -42,7 +45,8 @@ end
 
 function yes = is_method_list(value)
 % Two or more names in a cell: a list of NLopt's methods, each finish
-% running them in turn.
+% running them in turn (a method may come back: it starts again from the
+% best point so far).
 yes = iscell(value) && numel(value) >= 2 && all(cellfun(@(m) ischar(m) && isrow(m), value(:)'));
 end
 
@@ -50,9 +54,10 @@ function hybrid = nlopt_list_option(value)
 % A finish of NLopt's methods one after another, each from the best point
 % of the one before; the share of the budget and the phases are those of
 % the first.
-methods = value(:)';
+methods = lower(value(:)');
 nlopt_methods = NLOPT_METHODS();
-unknown = methods(~ismember(methods, nlopt_methods));
+given = value(:)';
+unknown = given(~ismember(methods, nlopt_methods));
 if ~isempty(unknown)
   fail('tarvomin:badHybridFcn', ['a list of methods in HybridFcn takes only NLopt''s methods ' ...
     '%s, not ''%s'''], strjoin(strcat('''', nlopt_methods, ''''), ', '), unknown{1});
@@ -86,7 +91,7 @@ for i = 1:numel(names)
     fail('tarvomin:badHybridFcn', ['the options of an NLopt finish in HybridFcn take only ' ...
       'MaxFunEvals, not %s'], names{i});
   end
-  if ~is_real_scalar(value) || value ~= fix(value) || ~(value >= 1)
+  if ~is_real_number(value) || value ~= fix(value) || ~(value >= 1)
     fail('tarvomin:badHybridFcn', ['option MaxFunEvals of the NLopt finish in HybridFcn must ' ...
       'be a whole number of at least 1, not %s'], describe(value));
   end

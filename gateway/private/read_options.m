@@ -17,7 +17,7 @@ elseif numel(arguments) == 1 && isempty(given) && isnumeric(given)
   return;
 elseif numel(arguments) == 1 && ~ischar(given)
   fail('tarvomin:badOptions', ...
-    'options must be a struct or name-value pairs, not a %s', describe(given));
+    'options must be a struct or name-value pairs, not %s', describe(given));
 end
 if numel(pairs) == 1 && ischar(pairs{1})
   fail('tarvomin:oddOptions', 'option ''%s'' has no value', pairs{1});
@@ -29,13 +29,24 @@ if mod(numel(pairs), 2) ~= 0
 end
 for i = 1:2:numel(pairs)
   if ~ischar(pairs{i}) || ~isrow(pairs{i})
-    fail('tarvomin:badOptions', 'option name %d must be a char row, not a %s', (i + 1) / 2, ...
+    fail('tarvomin:badOptions', 'option name %d must be a char row, not %s', (i + 1) / 2, ...
       describe(pairs{i}));
   end
 end
-names = [names, pairs(1:2:end)];
-values = [values, pairs(2:2:end)];
+% The pairs override the struct's fields; within each, an option set twice
+% is refused, since which of the two was meant cannot be told.
+options = set_options(options, names, values, 'in the options struct');
+from_pairs = struct();
+from_pairs = set_options(from_pairs, pairs(1:2:end), pairs(2:2:end), 'in the name-value pairs');
+for name = fieldnames(from_pairs)'
+  options.(name{1}) = from_pairs.(name{1});
+end
+end
+
+function options = set_options(options, names, values, where)
+% The options of one struct or one list of pairs; [] counts as not set.
 known = option_names();
+given_as = struct();
 for i = 1:numel(names)
   k = find(strcmpi(names{i}, known(:, 1)), 1);
   if isempty(values{i})
@@ -44,7 +55,13 @@ for i = 1:numel(names)
   if isempty(k)
     fail('tarvomin:unknownOption', 'unknown option ''%s''', names{i});
   end
-  options.(known{k, 2}) = values{i};
+  option = known{k, 2};
+  if isfield(given_as, option)
+    fail('tarvomin:duplicateOption', ['option %s is set twice %s, as ''%s'' and as ''%s''; ' ...
+      'set it once'], option, where, given_as.(option), names{i});
+  end
+  given_as.(option) = names{i};
+  options.(option) = values{i};
 end
 end
 
@@ -64,6 +81,7 @@ known = {
   'Starts',                 'Starts'
   'UseParallel',            'UseParallel'
   'UseVectorized',          'UseVectorized'
+  'Workers',                'Workers'
   'HybridFcn',              'HybridFcn'
   'PlotFcn',                'PlotFcn'
   'PlotFcns',               'PlotFcn'

@@ -1,10 +1,11 @@
 function [runs, ran] = run_parallel(fun, lb, ub, settings, seeds, clock)
 % Octave: parcellfun of the parallel package; MATLAB: parfor. Each worker
-% runs one start as a call of tarvomin itself, which is on the path of
-% every worker (a handle to a function of this file would not reach them).
-% Any failure in a worker (an error in fun, or a handle that cannot run
-% there) makes the starts run again one after another, which raises a
-% genuine error of fun with its own message and identifier.
+% runs one start as a call of tarvomin itself (start_in_worker). An error
+% of fun in a worker is raised here as soon as the starts are back, with
+% fun's own message and identifier. Only what cannot reach the workers (fun
+% calls a function that exists in this session alone, or parcellfun cannot
+% hand fun over) makes the starts run one after another instead, with a
+% notice that names the cause.
 runs = [];
 ran = false;
 one_start = struct('RefinementCycles', settings.refinement_cycles, ...
@@ -12,59 +13,82 @@ one_start = struct('RefinementCycles', settings.refinement_cycles, ...
   'ObjectiveLimit', settings.objective_limit, 'Display', 'off', ...
   'UseVectorized', settings.use_vectorized);
 deadline = seconds_now() + settings.max_time - toc(clock);
+count = numel(seeds);
+trouble = '';
 if exist('OCTAVE_VERSION', 'builtin')
-  if ~load_parallel_package()
+  workers = settings.workers;
+  if isempty(workers)
+    workers = min(nproc(), count);
+  end
+  % parcellfun hands each start its own copy of every argument.
+  same = @(value) repmat({value}, 1, count);
+  job_inputs = {same(fun), same(lb), same(ub), same(one_start), num2cell(seeds), same(deadline)};
+  [results, available, trouble] = tarvomin_parcellfun(workers, @start_in_worker, job_inputs);
+  if ~available
     notice(settings, ['UseParallel needs the Octave package parallel (pkg install -forge ' ...
       'parallel); the starts run one after another.']);
     return;
   end
-  job = @(seed) tarvomin(fun, lb, ub, one_start, 'Seed', seed, ...
-    'MaxTime', max(deadline - time(), realmin));
-  failed = @(varargin) deal(NaN, NaN, NaN, struct('failed', true));
-  workers = min(nproc(), numel(seeds));
-  [xs, fvals, flags, outputs] = tarvomin_parcellfun(workers, job, num2cell(seeds), failed);
 else
-  [xs, fvals, flags, outputs] = deal(cell(1, numel(seeds)));
-  parfor k = 1:numel(seeds)
-    try
-      [xs{k}, fvals{k}, flags{k}, outputs{k}] = tarvomin(fun, lb, ub, one_start, ...
-        'Seed', seeds(k), 'MaxTime', max(deadline - seconds_now(), realmin));
-    catch
-      outputs{k} = struct('failed', true);
+  % Workers caps how many of the current pool's workers take part.
+  workers = settings.workers;
+  if isempty(workers)
+    workers = Inf;
+  end
+  results = cell(1, count);
+  try
+    parfor (k = 1:count, workers)
+      results{k} = start_in_worker(fun, lb, ub, one_start, seeds(k), deadline);
     end
+  catch failure
+    trouble = failure.message;
   end
 end
-if any(cellfun(@(o) ~isstruct(o) || isfield(o, 'failed'), outputs))
-  notice(settings, ['the starts could not all run in parallel workers; they run one after ' ...
-    'another (a handle that calls a subfunction of your file does not reach the workers).']);
+if isempty(trouble)
+  trouble = first_failure(results);
+end
+if ~isempty(trouble)
+  notice(settings, sprintf('the starts run one after another: %s.', trouble));
   return;
 end
-runs = struct('seed', num2cell(seeds), 'fval', fvals, 'x', xs, ...
-  'funccount', cellfun(@(o) o.funcCount, outputs, 'UniformOutput', false), ...
-  'iterations', cellfun(@(o) o.iterations, outputs, 'UniformOutput', false), ...
-  'reason', cellfun(@reason_of, flags, 'UniformOutput', false));
+results = [results{:}];
+outputs = [results.output];
+runs = struct('seed', num2cell(seeds), 'fval', {results.fval}, 'x', {results.x}, ...
+  'funccount', {outputs.funcCount}, 'iterations', {outputs.iterations}, ...
+  'reason', num2cell(arrayfun(@reason_of, [results.exitflag])));
 ran = true;
 end
 
-function yes = load_parallel_package()
-yes = exist('parcellfun') == 2; %#ok<EXIST>
-if ~yes
-  try
-    pkg('load', 'parallel');
-    yes = exist('parcellfun') == 2; %#ok<EXIST>
-  catch
-    yes = false;
+function trouble = first_failure(results)
+% The first start in seed order that failed decides, as it would one
+% start after another: a genuine error is raised, and what could not run
+% in a worker is returned as the cause.
+trouble = '';
+for k = 1:numel(results)
+  result = results{k};
+  if ~isstruct(result)
+    trouble = 'a worker could not run its start (parcellfun reported a failure)';
+    return;
   end
+  if isempty(result.error)
+    continue;
+  end
+  if is_missing_in_worker(result.error)
+    trouble = sprintf(['the workers cannot run fun (%s): it calls a function that exists in this ' ...
+      'session only, such as a subfunction of your file called from an anonymous function, or a ' ...
+      'function defined at the prompt'], result.error.message);
+    return;
+  end
+  rethrow(result.error);
 end
 end
 
-function t = seconds_now()
-% Wall-clock seconds that workers and the parent agree on.
-if exist('OCTAVE_VERSION', 'builtin')
-  t = time();
-else
-  t = now() * 86400;
-end
+function yes = is_missing_in_worker(failure)
+% A function that the worker cannot find: a name called from an anonymous
+% function, or a handle straight to a function defined at the prompt.
+yes = any(strcmp(failure.identifier, {'Octave:undefined-function', 'MATLAB:UndefinedFunction'})) || ...
+  (isempty(failure.identifier) && ...
+   strncmp(failure.message, 'invalid function handle, unable to find function', 48));
 end
 
 function reason = reason_of(flag)

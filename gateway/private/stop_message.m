@@ -22,6 +22,6 @@ switch reason
   case 2
     message = 'An output function asked to stop.';
   otherwise
-    message = sprintf('The time limit of %g seconds passed.', settings.max_time);
+    message = sprintf('The time limit of %s seconds passed.', exact_text(settings.max_time));
 end
 end

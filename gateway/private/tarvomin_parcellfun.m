@@ -1,12 +1,29 @@
-function [xs, fvals, flags, outputs] = tarvomin_parcellfun(workers, job, seeds, failed)
+function [results, available, trouble] = tarvomin_parcellfun(workers, job, job_inputs)
 % TARVOMIN_PARCELLFUN  tarvomin's starts on parcellfun's workers (Octave only).
 %
+%   results{k} is job(job_inputs{1}{k}, job_inputs{2}{k}, ...), or [] when a
+%   worker could not run it; available is false without the package
+%   parallel; trouble says why parcellfun could not run the jobs at all
+%   (fun holds a value that cannot be sent to a worker), and is '' otherwise.
+%
+%   parcellfun's workers are Octave processes of their own that stay alive
+%   after the call, ready for the next one. When the package was not loaded
+%   before, this call loads it, and at its end ends the workers it started
+%   and unloads the packages it loaded; a caller who loads parallel itself
+%   keeps the package and its workers from one call to the next.
+%
 %   An interrupt leaves parcellfun's workers running, or unreaped once the
-%   terminal's Ctrl-C has reached them too; they are ended and reaped when
-%   parcellfun does not return. (An unwind_protect block does it, not an
-%   onCleanup object, whose copy in every forked worker would make the
-%   workers fail to send their results.) Workers that an earlier interrupt
-%   left unreaped are reaped first.
+%   terminal's Ctrl-C has reached them too; the workers this call started
+%   are ended and reaped when parcellfun does not return. (An
+%   unwind_protect block does it, not an onCleanup object, whose copy in a
+%   worker would make the worker fail to send its results.) Workers that an
+%   earlier interrupt left unreaped are reaped first.
+results = {};
+trouble = '';
+[available, loaded] = load_parallel_package();
+if ~available
+  return;
+end
 [before, dead] = worker_processes();
 for pid = before(logical(dead))
   waitpid(pid);
@@ -14,18 +31,60 @@ end
 before = before(~dead);
 finished = false;
 unwind_protect
-  [xs, fvals, flags, outputs] = parcellfun(workers, job, seeds, 'UniformOutput', false, ...
-    'VerboseLevel', 0, 'ErrorHandler', failed);
+  try
+    results = parcellfun(workers, job, job_inputs{:}, 'UniformOutput', false, 'VerboseLevel', 0, ...
+      'ErrorHandler', @(varargin) []);
+  catch failure
+    % Only a value that cannot be sent is a reason to run the starts here;
+    % anything else, the failure of a worker that Ctrl-C ended above all,
+    % goes on.
+    if isempty(strfind(failure.message, 'save_binary'))
+      rethrow(failure);
+    end
+    trouble = sprintf('parcellfun cannot send fun to the workers (%s)', failure.message);
+  end
   finished = true;
 unwind_protect_cleanup
-  % After a normal end the workers are parcellfun's to finish.
   if ~finished
     for pid = setdiff(worker_processes(), before)
       kill(pid, 9);
       waitpid(pid);
     end
   end
+  if ~isempty(loaded)
+    if finished
+      parcellfun_set_nproc(numel(before));
+    end
+    pkg('unload', loaded{:});
+  end
 end_unwind_protect
+end
+
+function [available, loaded] = load_parallel_package()
+% loaded: the packages loaded here (parallel, and struct, which it needs),
+% to be unloaded at the end.
+loaded = {};
+available = exist('parcellfun') == 2; %#ok<EXIST>
+if available
+  return;
+end
+before = loaded_packages();
+try
+  pkg('load', 'parallel');
+catch
+end
+available = exist('parcellfun') == 2; %#ok<EXIST>
+loaded = setdiff(loaded_packages(), before);
+end
+
+function names = loaded_packages()
+list = pkg('list');
+names = {};
+for k = 1:numel(list)
+  if list{k}.loaded
+    names{end + 1} = list{k}.name; %#ok<AGROW>
+  end
+end
 end
 
 function [pids, dead] = worker_processes()

@@ -166,9 +166,11 @@ void objective1(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
             break;
         }
         case Operation::OTHER_NUMERIC: {
+            // A complex cost is refused, even with a zero imaginary part.
             static const char* const CLASSES[] = {"single", "int32", "double"};
             const int which = step.parameter % 3;
             result = standin::create_array(CLASSES[which], 1, 1, {cost}, which == 2);
+            if (which == 2) note_failure(Outcome::HOST_ERROR, error_id::BAD_OBJECTIVE_RESULT, "");
             break;
         }
         case Operation::EMPTY_NUMERIC: {
@@ -212,7 +214,7 @@ void objective1(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
         case Operation::COUNT:
             fail("unreachable");
     }
-    if (mxIsNumeric(result) && !mxIsEmpty(result)) record_cost(result);
+    if (mxIsNumeric(result) && !mxIsEmpty(result) && !mxIsComplex(result)) record_cost(result);
     plhs[0] = result;
 }
 

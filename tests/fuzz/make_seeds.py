@@ -63,6 +63,7 @@ SEEDS = {
     "objective-missing": call(box(), script=[("MISSING_FUNCTION", 0)]),
     "objective-empty-result": call(box(), late=(1, "EMPTY_NUMERIC", 1)),
     "objective-char-result": call(box(), script=[("BOWL", 0), ("NON_NUMERIC", 0)]),
+    "objective-complex-result": call(box(), script=[("BOWL", 0), ("OTHER_NUMERIC", 2)]),
     "objective-no-result": call(box(), script=[("NO_RESULT", 0)]),
     "objective-interrupt": call(box(), late=(2, "INTERRUPT", 0)),
     "objective-nested": call(box(), script=[("NESTED_UNCAUGHT", 0)]),

@@ -132,6 +132,10 @@ TEST_F(CostBridge, UnusableResultsAreRejected) {
          error_id::BAD_OBJECTIVE_RESULT, "objective1 returned a value of class logical"},
         {"struct", [] { return standin::create_array("struct", 1, 1); },
          error_id::BAD_OBJECTIVE_RESULT, "objective1 returned a value of class struct"},
+        {"complex scalar", [] { return standin::create_array("double", 1, 1, {1.0}, true); },
+         error_id::BAD_OBJECTIVE_RESULT, "objective1 returned a complex double value"},
+        {"complex single row", [] { return standin::create_array("single", 1, 2, {1, 2}, true); },
+         error_id::BAD_OBJECTIVE_RESULT, "objective1 returned a 1-by-2 complex single array"},
         {"nothing", []() -> mxArray* { return nullptr; }, error_id::OBJECTIVE_NO_RESULT,
          "objective1 returned no value"},
     };

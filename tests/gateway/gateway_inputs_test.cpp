@@ -123,6 +123,14 @@ std::vector<Rejection> rejections() {
                          return with_input(inputs, 1, row({1e308, 1.0, 1.0}));
                      },
                      error_id::RANGE_OVERFLOW, "variable 1 (input 2 minus input 1)"});
+    // A range of 3.59539e307 is refused: the limit must not print as that.
+    cases.push_back({"the limit printed in full",
+                     [] {
+                         auto inputs = with_input(make_inputs(Problem{}), 0,
+                                                  row({0.0, -1.0, -1.0}));
+                         return with_input(inputs, 1, row({3.59539e307, 1.0, 1.0}));
+                     },
+                     error_id::RANGE_OVERFLOW, "is wider than 3.5953862697246315e+307;"});
     const struct {
         std::size_t rows, columns;
     } empty_shapes[] = {{0, 3}, {1, 0}, {0, 0}, {2, 0}};

@@ -211,7 +211,7 @@ TEST_F(TarvominVectorized, BadResultsAndFailuresLeaveNothingBehind) {
         {"complex", [](int, const std::vector<double>& costs) {
              return standin::create_array("double", costs.size(), 1, costs, true);
          },
-         Outcome::HostError, bad, "a complex 6-by-1 double array", 1},
+         Outcome::HostError, bad, "a 6-by-1 complex double array", 1},
         {"logical", [](int, const std::vector<double>& costs) {
              return standin::create_array("logical", costs.size(), 1, costs);
          },

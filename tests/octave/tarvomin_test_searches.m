@@ -5,7 +5,7 @@ function results = tarvomin_test_searches()
 % is {x, fval, exitflag, output, printed text}.
 searches = {
   {@tarvomex_test_sphere, [-2 -1 0], [3 2 4], {'MaxFunEvals', 3000, 'Seed', 5}}
-  {@(x) sum(abs(x(:) - 0.3)), -ones(2, 2), ones(2, 2), {'ObjectiveLimit', 1e-3, 'RefinementCycles', 20, 'Seed', -4}}
+  {@(x) sum(abs(x(:) - 0.3)), -ones(2, 2), ones(2, 2), {'ObjectiveLimit', 1e-3, 'RefinementCycles', 20, 'Seed', 2^31 - 4}}
   {@tarvomex_test_sphere, -ones(5, 1), ones(5, 1), {'SubdomainCycles', 8, 'RefinementCycles', 7, ...
     'Resolution', 1e-6, 'Display', 'iter', 'OutputFcn', @(x, values, state) false}}
 };
@@ -14,6 +14,6 @@ end
 
 function result = run_search(search)
 [fun, lb, ub, options] = search{:};
-text = evalc('[x, fval, exitflag, output] = tarvomin(fun, lb, ub, ''Display'', ''off'', options{:});');
+text = evalc('[x, fval, exitflag, output] = tarvomin(fun, lb, ub, struct(''Display'', ''off''), options{:});');
 result = {x, fval, exitflag, output, text};
 end

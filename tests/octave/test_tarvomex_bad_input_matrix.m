@@ -75,6 +75,8 @@ rows = {
   'tarvomex:badObjectiveResult',   'empty',               @(x) zeros(0, 3)
   'tarvomex:badObjectiveResult',   'char',                @(x) 'abc'
   'tarvomex:badObjectiveResult',   'cell',                @(x) {tarvomex_test_sphere(x)}
+  'tarvomex:badObjectiveResult',   'returned a complex double value', @(x) sum((x - 0.1) .^ 2) + 5i
+  'tarvomex:badObjectiveResult',   'returned a 1-by-2 complex double array', @(x) [1, 2i]
   'tarvomex:objectiveNoResult',    'objective1',          'none'
   'tarvomex:nestedCall',           'objective1',          @nested_tarvomex
 };

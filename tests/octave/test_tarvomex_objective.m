@@ -139,7 +139,7 @@ end
 function bad_results()
 % Checked at every evaluation, so also after some good ones.
 values = {[], zeros(1, 0), zeros(0, 3), 'abc', '', {1}, {}, true, false(2, 1), ...
-          struct('cost', 1), @sin};
+          struct('cost', 1), @sin, 1 + 5i, complex(1, 0), single([1 2i])};
 args = tarvomex_test_base_args();
 for i = 1:numel(values)
   for call = [1 4]

@@ -19,10 +19,10 @@ tarvomex_test_run('tarvomin bad-input matrix', {
 end
 
 function call = with(varargin)
-% A valid call, whose fun records its points, with options added; a later
-% option replaces an earlier one of the same name.
+% A valid call, whose fun records its points, with options added as pairs,
+% which override the struct's.
 call = @() tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -1 -1], [1 1 1], ...
-  'RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off', varargin{:});
+  struct('RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off'), varargin{:});
 end
 
 function call = bounds(lb, ub)
@@ -50,12 +50,14 @@ rows = {
   'tarvomin:badFun',              'fun ''''',            fun_is('')
   'tarvomin:badFun',              'tarvomin_no_such_fn', fun_is('tarvomin_no_such_fn')
   'tarvomin:badFun',              'tarvomex_test_sphere.m', fun_is('tarvomex_test_sphere.m')
+  'tarvomin:badFun',              'fun @tarvomin_no_such_fn names no function', fun_is(@tarvomin_no_such_fn)
   'tarvomin:badBounds',           '^tarvomin: lb .*single',  bounds(single(lb), ub)
-  'tarvomin:badBounds',           '^tarvomin: ub ',      bounds(lb, ub + 1i)
-  'tarvomin:badBounds',           '^tarvomin: lb ',      bounds(sparse(lb), ub)
+  'tarvomin:badBounds',           '^tarvomin: ub .*not a 1-by-3 complex double$', bounds(lb, ub + 1i)
+  'tarvomin:badBounds',           '^tarvomin: lb .*not a 1-by-3 sparse double$', bounds(sparse(lb), ub)
   'tarvomin:badBounds',           '^tarvomin: lb ',      bounds(int32(lb), ub)
   'tarvomin:badBounds',           '^tarvomin: lb ',      bounds(true(1, 3), ub)
-  'tarvomin:badBounds',           '^tarvomin: lb ',      bounds('abc', ub)
+  'tarvomin:badBounds',           '^tarvomin: lb .*not ''abc''$', bounds('abc', ub)
+  'tarvomin:badBounds',           'not an 8-by-1 int8$', bounds(int8(zeros(8, 1)), ub)
   'tarvomin:badBounds',           'lb must not be empty', bounds([], [])
   'tarvomin:badBounds',           'lb must not be empty', bounds(zeros(0, 3), ub)
   'tarvomin:badBounds',           'lb must be finite.*element 2', bounds([-1 NaN -1], ub)
@@ -66,8 +68,10 @@ rows = {
   'tarvomin:boundsMismatch',      '3 and 2',             bounds(lb, [1 1])
   'tarvomin:boundsMismatch',      '1 and 3',             bounds(0, ub)
   'tarvomin:boundsOrder',         'element 2',           bounds([0 2 0], [1 1 1])
+  'tarvomin:boundsOrder',         'element 2 has lb = 1.0000000000000011 > ub = 1$', bounds([0 1 + 1e-15], [1 1])
   'tarvomin:badOptions',          'struct or name-value', @() tarvomin(f, lb, ub, {'Seed', 1})
-  'tarvomin:badOptions',          'struct or name-value', @() tarvomin(f, lb, ub, 5)
+  'tarvomin:badOptions',          'struct or name-value pairs, not double 5$', @() tarvomin(f, lb, ub, 5)
+  'tarvomin:badOptions',          'struct or name-value pairs, not a 1-by-2 int32$', @() tarvomin(f, lb, ub, int32([1 2]))
   'tarvomin:badOptions',          'struct or name-value', @() tarvomin(f, lb, ub, struct('Seed', {1, 2}))
   'tarvomin:badOptions',          'option name 1',       @() tarvomin(f, lb, ub, 3, 4)
   'tarvomin:badOptions',          'option name 2',       @() tarvomin(f, lb, ub, 'Seed', 1, {'Display'}, 'off')
@@ -78,6 +82,15 @@ rows = {
   'tarvomin:unknownOption',       '''NoSuchOption''',    with('NoSuchOption', 1)
   'tarvomin:unknownOption',       '''TolX''',            @() tarvomin(f, lb, ub, setfield(optimset(optimset(), 'TolX', 1e-6), 'Display', 'off'))
   'tarvomin:unknownOption',       '''MaxIter''',         with('MaxIter', 10)
+  'tarvomin:duplicateOption',     'PlotFcn is set twice in the name-value pairs, as ''PlotFcn'' and as ''PlotFcns''', ...
+    with('PlotFcn', @tarvominplotbestf, 'PlotFcns', @tarvominplotbestf)
+  'tarvomin:duplicateOption',     'Seed is set twice in the name-value pairs, as ''Seed'' and as ''seed''', with('Seed', 2, 'seed', 2)
+  'tarvomin:duplicateOption',     'Seed is set twice in the options struct, as ''seed'' and as ''SEED''', ...
+    @() tarvomin(f, lb, ub, struct('seed', 2, 'SEED', 3, 'Display', 'off'))
+  'tarvomin:duplicateOption',     'MaxFunctionEvaluations is set twice in the options struct', ...
+    @() tarvomin(f, lb, ub, struct('MaxFunEvals', 20, 'MaxFunctionEvaluations', 30), 'Display', 'off')
+  'tarvomin:duplicateOption',     'set twice in the name-value pairs', ...
+    @() tarvomin(f, lb, ub, struct('Seed', 2), 'Display', 'off', 'Seed', 3, 'SEED', 4)
   'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 1)
   'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunctionEvaluations', 0)
   'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 2.5)
@@ -87,10 +100,13 @@ rows = {
   'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 4 * flintmax)
   'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', [100 200])
   'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', '100')
-  'tarvomin:badBudget',           'MaxFunctionEvaluations', with('MaxFunEvals', 100 + 1i)
+  'tarvomin:badBudget',           'not complex double 1\+2i$', with('MaxFunEvals', 1 + 2i)
+  'tarvomin:badBudget',           'not double 9007199254740994$', with('MaxFunEvals', 2^53 + 2)
+  'tarvomin:badBudget',           'not logical true$', with('MaxFunEvals', true)
   'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', 0)
   'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', 1.5)
-  'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', 2^31)
+  'tarvomin:badRefinementCycles', 'to 2147483647, not double 2147483648$', with('RefinementCycles', 2^31)
+  'tarvomin:badRefinementCycles', 'not logical true$',   with('RefinementCycles', true)
   'tarvomin:badRefinementCycles', 'RefinementCycles',    with('RefinementCycles', {5})
   'tarvomin:badSubdomainCycles',  'SubdomainCycles',     with('SubdomainCycles', 0)
   'tarvomin:badSubdomainCycles',  'SubdomainCycles',     with('SubdomainCycles', -1)
@@ -102,10 +118,14 @@ rows = {
   'tarvomin:badResolution',       'positive.*value 1',   with('Resolution', Inf)
   'tarvomin:badResolution',       '3 real values',       with('Resolution', [1e-3 1e-3])
   'tarvomin:badResolution',       '3 real values',       with('Resolution', 'a')
-  'tarvomin:badResolution',       '3 real values',       with('Resolution', 1e-3 * (1 + 1i))
-  'tarvomin:badResolution',       '3 real values',       with('Resolution', sparse(1e-3))
+  'tarvomin:badResolution',       '3 real values.*, not complex double 0.001\+0.001i$', with('Resolution', 1e-3 * (1 + 1i))
+  'tarvomin:badResolution',       '3 real values.*, not a 1-by-1 sparse double$', with('Resolution', sparse(1e-3))
+  'tarvomin:badResolution',       'value 2 is -1e-300$', with('Resolution', [1 -1e-300 1])
   'tarvomin:badSeed',             'Seed',                with('Seed', 2^31)
   'tarvomin:badSeed',             'Seed',                with('Seed', -2^31 - 1)
+  'tarvomin:badSeed',             'from 0 to 2147483647, not double -1$', with('Seed', -1)
+  'tarvomin:badSeed',             'from 0 to 2147483647', with('Seed', -2^31)
+  'tarvomin:badSeed',             'not logical true$',   with('Seed', true)
   'tarvomin:badSeed',             'Seed',                with('Seed', 1.5)
   'tarvomin:badSeed',             'Seed',                with('Seed', NaN)
   'tarvomin:badSeed',             'Seed',                with('Seed', 'a')
@@ -113,7 +133,8 @@ rows = {
   'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', NaN)
   'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', 'low')
   'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', [0 1])
-  'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', 1i)
+  'tarvomin:badObjectiveLimit',   'not complex double 0\+1i$', with('ObjectiveLimit', 1i)
+  'tarvomin:badObjectiveLimit',   'not logical true$',   with('ObjectiveLimit', true)
   'tarvomin:badObjectiveLimit',   'ObjectiveLimit',      with('ObjectiveLimit', {0})
   'tarvomin:badDisplay',          'Display',             with('Display', 'loud')
   'tarvomin:badDisplay',          'Display',             with('Display', 1)
@@ -127,6 +148,7 @@ rows = {
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', NaN)
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', '10')
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', [1 2])
+  'tarvomin:badMaxTime',          'not logical true$',   with('MaxTime', true)
   'tarvomin:badStarts',           'Starts',              with('Starts', 0)
   'tarvomin:badStarts',           'Starts',              with('Starts', -2)
   'tarvomin:badStarts',           'Starts',              with('Starts', 1.5)
@@ -135,6 +157,7 @@ rows = {
   'tarvomin:badStarts',           'Starts',              with('Starts', [2 3])
   'tarvomin:badStarts',           'Starts',              with('Starts', '2')
   'tarvomin:badStarts',           'Starts',              with('Starts', 2 + 1i)
+  'tarvomin:badStarts',           'not logical true$',   with('Starts', true)
   'tarvomin:badStarts',           'Starts',              with('Seed', double(intmax('int32')), 'Starts', 2)
   'tarvomin:badStarts',           'Starts',              with('Seed', double(intmax('int32')) - 2, 'Starts', 4)
   'tarvomin:badStarts',           'Starts',              @() tarvomin(f, lb, ub, struct('Starts', 2, 'Seed', 2^31 - 1), 'Display', 'off')
@@ -148,6 +171,15 @@ rows = {
   'tarvomin:badUseVectorized',    'UseVectorized',       with('UseVectorized', 'true')
   'tarvomin:badUseVectorized',    'UseVectorized',       with('Starts', 3, 'UseVectorized', [true false])
   'tarvomin:badUseVectorized',    'UseVectorized',       with('UseVectorized', {true})
+  'tarvomin:badWorkers',          'Workers.*from 1',     with('Starts', 2, 'UseParallel', true, 'Workers', 0)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', -1)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', 1.5)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', NaN)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', Inf)
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', '2')
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', [1 2])
+  'tarvomin:badWorkers',          'Workers',             with('Starts', 2, 'UseParallel', true, 'Workers', 2 + 1i)
+  'tarvomin:badWorkers',          'Workers',             with('Workers', 0)
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', 'fminbnd')
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', @fminbnd)
   'tarvomin:badHybridFcn',        'HybridFcn',           with('HybridFcn', @(f, x0) fminsearch(f, x0))
@@ -172,7 +204,6 @@ function rows = nlopt_rejected_calls(have_nlopt)
 if have_nlopt
   rows = {
     'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', 'cobyla')
-    'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', 'BOBYQA')
     'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', {'bobyqa', 5})
     'tarvomin:badHybridFcn', 'HybridFcn',            with('HybridFcn', {'sbplx', struct(), 1})
     'tarvomin:badHybridFcn', 'only MaxFunEvals, not TolX', with('HybridFcn', {'bobyqa', optimset('TolX', 1e-6)})
@@ -250,7 +281,10 @@ end
 function check_rejected(i, identifier, pattern, call)
 what = sprintf('row %d (%s, /%s/)', i, identifier, pattern);
 tarvomin_test_log('start', @tarvomex_test_sphere);
-tarvomin_test_expect_failure(what, call, identifier, pattern);
+err = tarvomin_test_expect_failure(what, call, identifier, pattern);
+% What the message says of a value reads as a phrase of its own.
+assert(isempty(regexp(err.message, '\<an? an?\>|\<an? ''', 'once')), '%s: message "%s"', what, ...
+  err.message);
 calls = numel(tarvomin_test_log().fun);
 assert(calls == 0, '%s: fun ran %d times before the refusal', what, calls);
 end
@@ -293,6 +327,10 @@ end
 function no_outputs(x) %#ok<INUSD>
 end
 
+function no_result(x, values, state) %#ok<INUSD>
+% An output or plot function written without a result.
+end
+
 function f = nested_tarvomin(x)
 f = tarvomin(@tarvomex_test_sphere, x, x + 1, 'MaxFunEvals', 10, 'Display', 'off');
 end
@@ -323,6 +361,18 @@ function options = out(state, varargin)
 options = {'OutputFcn', @(x, v, s) fail_in_state(x, v, s, state, varargin{:})};
 end
 
+function stop = unset_in_state(x, values, state, unset_state) %#ok<INUSL>
+% Sets its result in every state but one, as an output function with a
+% missing branch does.
+if ~strcmp(state, unset_state)
+  stop = false;
+end
+end
+
+function options = unset(state)
+options = {'OutputFcn', @(x, v, s) unset_in_state(x, v, s, state)};
+end
+
 function options = answer(state, value)
 % An output function that returns value in the given state.
 options = {'OutputFcn', @(x, v, s) answer_in_state(x, v, s, state, value)};
@@ -342,7 +392,6 @@ rows = {
     @(x) fail_at(x, 1, 'no identifier given'), {}, 1
   'fun errors in the last evaluation', 'last:one', '^the last$', ...
     @(x) fail_at(x, 30, 'last:one', 'the last'), {}, 30
-  'fun is a handle to no function', '*', 'tarvomin_no_such_fn', 'direct', {@tarvomin_no_such_fn}, []
   'fun takes no input', '*', 'called with too many inputs', 'direct', {@() 1}, []
   'fun has no output', '*', 'too many outputs', 'direct', {@no_outputs}, []
   'fun returns nothing', 'tarvomin:objectiveNoResult', '^tarvomin: fun returned no value$', ...
@@ -380,7 +429,24 @@ rows = {
     @tarvomex_test_sphere, answer('iter', 1i), 10
   'the second output function returns []', 'tarvomin:badOutputFcnResult', 'output function 2 .* 0-by-0 double', ...
     @tarvomex_test_sphere, {'OutputFcn', {@(x, v, s) false, @(x, v, s) answer_in_state(x, v, s, 'iter', [])}}, 10
-  'an output function returns nothing', '*', 'undefined', @tarvomex_test_sphere, {'OutputFcn', @no_value}, 0
+  'an output function returns nothing', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 \(.*no_value\) .* returned nothing at ''init''', @tarvomex_test_sphere, {'OutputFcn', @no_value}, 0
+  'an output function has no result', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 \(.*no_result\) .* returned nothing at ''init''', @tarvomex_test_sphere, {'OutputFcn', @no_result}, 0
+  'an output function leaves its result unset at a cycle', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 .* returned nothing at ''iter''', @tarvomex_test_sphere, unset('iter'), 10
+  'an output function leaves its result unset at done', 'tarvomin:badOutputFcnResult', ...
+    'output function 1 .* returned nothing at ''done''', @tarvomex_test_sphere, unset('done'), 30
+  'a plot function returns nothing', 'tarvomin:badOutputFcnResult', ...
+    'plot function 1 \(.*no_result\) .* returned nothing at ''init''', @tarvomex_test_sphere, {'PlotFcn', @no_result}, 0
+  'an output function returns NaN at init', 'tarvomin:badOutputFcnResult', 'output function 1 .* double NaN', ...
+    @tarvomex_test_sphere, answer('init', NaN), 0
+  'an output function returns NaN at a cycle', 'tarvomin:badOutputFcnResult', 'output function 1 .* double NaN', ...
+    @tarvomex_test_sphere, answer('iter', NaN), 10
+  'an output function returns NaN at done', 'tarvomin:badOutputFcnResult', 'output function 1 .* double NaN', ...
+    @tarvomex_test_sphere, answer('done', NaN), 30
+  'a plot function returns a single NaN', 'tarvomin:badOutputFcnResult', 'plot function 1 .* single NaN', ...
+    @tarvomex_test_sphere, {'PlotFcn', @(x, v, s) answer_in_state(x, v, s, 'iter', single(NaN))}, 10
 };
 end
 
@@ -403,7 +469,7 @@ rows = {
     '1-by-1-by-2 double array for 2 points', @(X) reshape(tarvomin_test_rows_sphere(X), 1, 1, 2), v, 1
   'vectorised fun returns [] at call 5', 'tarvomin:badObjectiveResult', 'empty double array for 6 points', ...
     @(X) rows_bad_at(X, 5, []), v3, 5
-  'vectorised fun returns complex costs', 'tarvomin:badObjectiveResult', 'complex 2-by-1 double', ...
+  'vectorised fun returns complex costs', 'tarvomin:badObjectiveResult', '2-by-1 complex double', ...
     @(X) tarvomin_test_rows_sphere(X) + 1i, v, 1
   'vectorised fun returns a logical column', 'tarvomin:badObjectiveResult', 'class logical', ...
     @(X) true(size(X, 1), 1), v, 1

@@ -17,7 +17,8 @@ end
 
 function rows = problems()
 % Rows of {what, cost, lb, ub, resolution, refinement cycles, subdomain
-% cycles, seed, objective limit}: several shapes of bounds, costs with NaN,
+% cycles, seed, objective limit} (tarvomex's seed s < 0 is tarvomin's
+% s + 2^31): several shapes of bounds, costs with NaN,
 % Inf, ties and non-double results, and limits reached early.
 multimodal = @(x) sum(x(:) .^ 2 - 3 * cos(5 * x(:)));
 in_single = @(x) single(sum(abs(x(:) - 0.2)));
@@ -53,7 +54,7 @@ for i = 1:size(rows, 1)
   tarvomin_test_log('start', cost);
   [x, fval, exitflag, output] = tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, ...
     'RefinementCycles', refinement, 'SubdomainCycles', subdomain, 'Resolution', resolution, ...
-    'Seed', seed, 'ObjectiveLimit', limit, 'Display', 'off');
+    'Seed', mod(seed, 2^31), 'ObjectiveLimit', limit, 'Display', 'off');
   asked = tarvomin_test_log().fun;
   costs = tarvomin_test_log().fun_costs;
   tarvomin_test_log('start', cost);

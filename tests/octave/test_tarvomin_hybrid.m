@@ -250,7 +250,7 @@ rows = {
 };
 for i = 1:size(rows, 1)
   [what, cost, lo, hi, options, exitflag, pattern] = rows{i, :};
-  [got, calls] = counted(cost, lo, hi, 'MaxFunEvals', 1000, options{:}, 'HybridFcn', @fminsearch);
+  [got, calls] = counted(cost, lo, hi, struct('MaxFunEvals', 1000), options{:}, 'HybridFcn', @fminsearch);
   hybrid = got.output.hybrid;
   assert(got.exitflag == exitflag && calls == sum(got.output.starts(:, 3)) && ...
     calls == got.output.funcCount && hybrid.funcCount == 0 && ~hybrid.improved && ...

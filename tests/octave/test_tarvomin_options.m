@@ -11,6 +11,9 @@ tarvomex_test_run('tarvomin options', {
   'defaults, as reported in output', @defaults
   'Resolution is a scalar or one value per variable, in any shape', @resolutions
   'whole numbers may come as other numeric classes', @numeric_classes
+  'words are matched whatever their case, as names are', @word_case
+  'seeds 0 to 2^31 - 1 are distinct searches; tarvomex''s s < 0 is s + 2^31', @seed_range
+  'Display notify speaks only when the search fell short', @display_notify
 });
 end
 
@@ -193,9 +196,105 @@ end
 
 function numeric_classes()
 pairs = chosen();
-expect_same(run_with(pairs{:}, 'MaxFunctionEvaluations', single(300), 'RefinementCycles', int16(10), ...
-  'Seed', int32(4), 'ObjectiveLimit', single(0.1)), 'single and integer values');
-negative = run_with('Seed', -4, 'MaxFunEvals', 200, 'Display', 'off');
-assert(isequal(run_with('Seed', int32(-4), 'MaxFunEvals', 200, 'Display', 'off'), negative) && ...
-  negative.output.seed == -4, 'seed int32(-4) is not seed -4');
+expect_same(run_with(struct(pairs{:}), 'MaxFunctionEvaluations', single(300), 'RefinementCycles', ...
+  int16(10), 'Seed', int32(4), 'ObjectiveLimit', single(0.1)), 'single and integer values');
+last = double(intmax('int32'));
+largest = run_with('Seed', last, 'MaxFunEvals', 200, 'Display', 'off');
+assert(isequal(run_with('Seed', intmax('int32'), 'MaxFunEvals', 200, 'Display', 'off'), largest) && ...
+  largest.output.seed == last, 'seed intmax(''int32'') is not seed %d', last);
+end
+
+function word_case()
+% Display's words and HybridFcn's method names, like option names.
+pairs = chosen();
+expect_same(run_with(struct(pairs{:}), 'Display', 'OFF'), 'Display ''OFF''');
+if ~tarvomin_test_have_nlopt()
+  return;
+end
+% Rows of {HybridFcn as spelled, the same in lower case}.
+forms = {
+  'BOBYQA',                                 'bobyqa'
+  {'BobyQA', struct('MaxFunEvals', 50)},    {'bobyqa', struct('MaxFunEvals', 50)}
+  {'BOBYQA', 'Sbplx'},                      {'bobyqa', 'sbplx'}
+};
+for i = 1:size(forms, 1)
+  got = run_with(struct(pairs{:}), 'HybridFcn', forms{i, 1});
+  expected = run_with(struct(pairs{:}), 'HybridFcn', forms{i, 2});
+  assert(isequal(got, expected), 'HybridFcn row %d is not its lower-case form: cost %.17g, %.17g', ...
+    i, got.fval, expected.fval);
+end
+% A list may name a method again: each runs from the best point so far.
+again = run_with(struct(pairs{:}), 'HybridFcn', {'Bobyqa', 'sbplx', 'bobyqa'});
+assert(strcmp(again.output.hybrid.method, 'bobyqa, sbplx, bobyqa') && ...
+  again.output.hybrid.funcCount > 0, 'the list of three ran as %s with %d evaluations', ...
+  again.output.hybrid.method, again.output.hybrid.funcCount);
+end
+
+function seed_range()
+% The generator's outputs do not depend on the top bit of its state, so
+% tarvomex's seeds s and s - 2^31 are one search; tarvomin takes each
+% search once, and a negative tarvomex seed s under the name s + 2^31.
+args = {[-1; -2; -1], [2; 1; 3], 1e-6 * ones(3, 1), 10, 3};
+tarvomin_search = @(seed) run_with('RefinementCycles', 10, 'SubdomainCycles', 3, ...
+  'Resolution', 1e-6, 'Seed', seed, 'Display', 'off');
+pairs = [1, -2147483647; 0, -2^31; 2^31 - 1, -1; 2^31 - 4, -4];
+for i = 1:size(pairs, 1)
+  [seed, negative] = deal(pairs(i, 1), pairs(i, 2));
+  [c, p, e] = tarvomex(args{:}, seed, -Inf);
+  [c2, p2, e2] = tarvomex(args{:}, negative, -Inf);
+  assert(isequal({c, p, e}, {c2, p2, e2}), 'tarvomex seeds %d and %d are not the same search', ...
+    seed, negative);
+  got = tarvomin_search(seed);
+  assert(isequal({got.fval, got.x}, {c, p'}), 'tarvomin seed %d is not tarvomex seed %d', seed, ...
+    negative);
+end
+ends = {tarvomin_search(0), tarvomin_search(1), tarvomin_search(2^31 - 1), tarvomin_search(2^30)};
+for i = 1:numel(ends)
+  for j = i + 1:numel(ends)
+    assert(~isequal(ends{i}.x, ends{j}.x), 'seeds %d and %d gave the same search', ...
+      ends{i}.output.seed, ends{j}.output.seed);
+  end
+end
+end
+
+function display_notify()
+% Rows of {options, whether the final line is printed}: notify prints what
+% final prints, only when a given ObjectiveLimit was not reached, or, with
+% none given, when the search was stopped.
+stop_at_2 = @(x, values, state) strcmp(state, 'iter') && values.iteration == 2;
+rows = {
+  {},                                          false
+  {'ObjectiveLimit', 1},                       false
+  {'ObjectiveLimit', -1},                      true
+  {'OutputFcn', stop_at_2},                    true
+  {'OutputFcn', stop_at_2, 'ObjectiveLimit', -1}, true
+  {'SubdomainCycles', 2},                      false
+};
+for i = 1:size(rows, 1)
+  [options, shown] = rows{i, :};
+  final = printed_by(options, 'final');
+  notify = printed_by(options, 'notify');
+  what = strjoin(cellfun(@disp_value, options, 'UniformOutput', false), ', ');
+  assert(~isempty(final), '{%s}: Display final printed nothing', what);
+  if shown
+    assert(strcmp(notify, final), '{%s}: notify printed "%s", final "%s"', what, notify, final);
+  else
+    assert(isempty(notify), '{%s}: notify printed "%s"', what, notify);
+  end
+end
+end
+
+function text = printed_by(options, display)
+text = evalc(['tarvomin(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], ''MaxFunEvals'', 400, ' ...
+  '''Display'', display, options{:});']);
+end
+
+function text = disp_value(value)
+if ischar(value)
+  text = value;
+elseif isa(value, 'function_handle')
+  text = func2str(value);
+else
+  text = mat2str(value);
+end
 end

@@ -8,7 +8,7 @@ tarvomex_test_run('tarvomin starts', {
   'each start is the single search of its seed, bit for bit, and all are counted', @serial_starts
   'Starts 1 is the search without Starts', @one_start
   'a tie goes to the lower seed, NaN is never best', @ties_and_nan
-  'serial starts: output functions and Display iter run on across the starts', @serial_progress
+  'serial starts: output functions run on across the starts, Display iter shows each start''s own', @serial_progress
   'serial starts: an output function stop leaves the later starts out', @serial_stop
   'MaxTime counts for the whole call, serial and parallel', @time_limit
   'parallel starts give the serial results, bit for bit', @parallel_same
@@ -17,6 +17,9 @@ tarvomex_test_run('tarvomin starts', {
   'parallel starts: output functions see one iteration per start, and can stop', @parallel_progress
   'a handle the workers cannot run falls back to serial starts, with a notice', @fallback
   'an error of fun in parallel starts reaches the caller as fun raised it', @parallel_error
+  'an error or a bad result of fun in a worker is raised at once, not run again', @worker_error
+  'Workers sets how many processes run the starts', @workers_option
+  'the packages and workers tarvomin loads go at the end, the caller''s stay', @packages_and_workers
   'an options struct followed by pairs: the pairs win', @struct_then_pairs
 });
 end
@@ -42,8 +45,8 @@ function rows = problems()
 % limit some starts reach, and cycles with seeds up to the end of int32.
 rows = {
   'a budget, seed 5', @tarvomex_test_sphere, [-1 -2 -1], [2 1 3], {'MaxFunEvals', 300, 'Seed', 5}, 4
-  'a limit, 2-by-2 bounds, seed -4', @(x) sum(abs(x(:) - 0.3)), -ones(2, 2), ones(2, 2), ...
-    {'ObjectiveLimit', 0.06, 'RefinementCycles', 20, 'SubdomainCycles', 6, 'Seed', -4}, 3
+  'a limit, 2-by-2 bounds, seed 2^30', @(x) sum(abs(x(:) - 0.3)), -ones(2, 2), ones(2, 2), ...
+    {'ObjectiveLimit', 0.06, 'RefinementCycles', 20, 'SubdomainCycles', 6, 'Seed', 2^30}, 3
   'cycles, seeds up to intmax', @tarvomex_test_sphere, -ones(5, 1), ones(5, 1), ...
     {'SubdomainCycles', 4, 'RefinementCycles', 7, 'Resolution', 1e-6, ...
      'Seed', double(intmax('int32')) - 2}, 3
@@ -59,7 +62,7 @@ for i = 1:size(rows, 1)
   singles = cell(1, k);
   expected_points = {};
   for s = 1:k
-    [singles{s}, p] = logged(cost, lb, ub, options{:}, 'Seed', seed + s - 1, 'Display', 'off');
+    [singles{s}, p] = logged(cost, lb, ub, struct(options{:}), 'Seed', seed + s - 1, 'Display', 'off');
     expected_points = [expected_points, p]; %#ok<AGROW>
   end
   singles = [singles{:}];
@@ -188,28 +191,21 @@ at_x = arrayfun(@(c) tarvomex_test_sphere(c.x), calls(2:end - 1));
 assert(isequal(at_x, best), 'the x of some iter call does not have the cost reported');
 assert(best(end) == got.fval && isequal(calls(end).x, got.x) && ...
   calls(end).values.funccount == got.output.funcCount, 'done is not at the result');
-% The display: a heading per start, then its cycles with the counts of the
-% output function, then the final line.
+% The display: a heading per start, then that start's own cycles, numbered
+% from 1, as the search of its seed alone shows them; then the final line.
 lines = strsplit(text, "\n");
 assert(isempty(lines{end}), 'the display does not end with a new line');
 lines(end) = [];
-header = sprintf('%10s %12s %16s %11s', 'cycle', 'f-count', 'best f(x)', 'box width');
 expected = {};
 for s = 1:3
-  expected{end + 1} = sprintf('Start %d of 3, seed %d:', s, s + 1); %#ok<AGROW>
-  expected{end + 1} = header; %#ok<AGROW>
-  for c = 6 * (s - 1) + (1:6)
-    expected{end + 1} = sprintf('%10d %12d %16.8g', c, values(c).funccount, values(c).fval); %#ok<AGROW>
-  end
+  alone = evalc('search(@tarvomex_test_sphere, lb, ub, ''MaxFunEvals'', 600, ''Seed'', s + 1, ''Display'', ''iter'');');
+  alone = strsplit(alone, "\n");
+  expected = [expected, {sprintf('Start %d of 3, seed %d:', s, s + 1)}, alone(1:end - 2)]; %#ok<AGROW>
 end
 assert(numel(lines) == numel(expected) + 1, 'Display iter printed %d lines, expected %d:\n%s', ...
   numel(lines), numel(expected) + 1, text);
 for i = 1:numel(expected)
-  shown = lines{i};
-  if isempty(regexp(expected{i}, '^Start', 'once')) && ~strcmp(expected{i}, header)
-    shown = regexprep(shown, ' +\S+$', '');   % the box width is the output function's
-  end
-  assert(strcmp(shown, expected{i}), 'line %d of Display iter is "%s", expected "%s":\n%s', i, ...
+  assert(strcmp(lines{i}, expected{i}), 'line %d of Display iter is "%s", expected "%s":\n%s', i, ...
     lines{i}, expected{i}, text);
 end
 final = sprintf('tarvomin: %s Best cost %.8g after %d evaluations.', got.output.message, got.fval, ...
@@ -372,22 +368,41 @@ lb = [-1 -2 -1];
 ub = [2 1 3];
 options = {'MaxFunEvals', 200, 'Starts', 3, 'Seed', 4};
 [serial_text, serial] = captured(@tarvomex_test_sphere, lb, ub, options{:});
-notice = ['tarvomin: the starts could not all run in parallel workers; they run one after another ' ...
-  '(a handle that calls a subfunction of your file does not reach the workers).'];
-% Rows of {display, what it prints before the serial result}.
-rows = {'final', [notice "\n" serial_text]; 'off', ''};
+notice = ['tarvomin: the starts run one after another: the workers cannot run fun ' ...
+  '(''local_sphere'' undefined near line 1, column 6): it calls a function that exists in this ' ...
+  'session only, such as a subfunction of your file called from an anonymous function, or a ' ...
+  'function defined at the prompt.'];
+% Rows of {fun, display, what it prints before the serial result}: an
+% anonymous function that calls a subfunction of this file cannot run in
+% a worker; a handle straight to the subfunction can.
+rows = {
+  @(x) local_sphere(x), 'final', [notice "\n"]
+  @(x) local_sphere(x), 'off', ''
+  @local_sphere, 'final', ''
+};
 for i = 1:size(rows, 1)
-  [display, expected_text] = rows{i, :};
-  [text, got] = captured(@(x) local_sphere(x), lb, ub, options{:}, 'UseParallel', true, ...
-    'Display', display);
-  assert(isequal(got, serial), 'Display %s: the fallback gave cost %.17g, serial starts %.17g', ...
-    display, got.fval, serial.fval);
+  [fun, display, expected_notice] = rows{i, :};
+  [text, got] = captured(fun, lb, ub, options{:}, 'UseParallel', true, 'Display', display);
+  assert(isequal(got, serial), 'row %d: the parallel starts gave cost %.17g, serial starts %.17g', ...
+    i, got.fval, serial.fval);
+  expected_text = [expected_notice serial_text];
   if strcmp(display, 'off')
     expected_text = '';
   end
-  assert(strcmp(text, expected_text), 'Display %s printed:\n%s\nexpected:\n%s', display, text, ...
-    expected_text);
+  assert(strcmp(text, expected_text), 'row %d (%s, Display %s) printed:\n%s\nexpected:\n%s', i, ...
+    func2str(fun), display, text, expected_text);
 end
+% A closure over a value that parcellfun cannot send (the package prints
+% a line of its own before the notice).
+map = containers.Map();
+map('shift') = 0;
+[text, got] = captured(@(x) tarvomex_test_sphere(x) + map('shift'), lb, ub, options{:}, ...
+  'UseParallel', true);
+start = 'tarvomin: the starts run one after another: parcellfun cannot send fun to the workers (';
+assert(isequal(got, serial) && ~isempty(strfind(text, start)) && ...
+  strcmp(text(end - numel(serial_text) + 1:end), serial_text), ...
+  'a closure over a containers.Map: cost %.17g, serial %.17g; it printed:\n%s', got.fval, ...
+  serial.fval, text);
 end
 
 function parallel_error()
@@ -415,6 +430,102 @@ for display = {'off', 'final'}
     err.identifier, err.message, own.identifier, own.message);
   tarvomin_test_expect_recovery(sprintf('an error of fun in parallel starts (Display %s)', display{1}));
 end
+end
+
+function worker_error()
+% fun fails only outside this process, in the workers: had the starts run
+% again here, the call would have succeeded.
+lb = [-1 -2 -1];
+ub = [2 1 3];
+options = {'MaxFunEvals', 200, 'Starts', 2, 'Seed', 4, 'UseParallel', true};
+parent = getpid();
+% Rows of {what, fun, identifier, message pattern}.
+rows = {
+  'an error with an identifier', @(x) tarvomin_test_fail_in_workers(x, parent, 'my:worker', 'no, %d', 7), ...
+    'my:worker', '^no, 7$'
+  'an error without one', @(x) tarvomin_test_fail_in_workers(x, parent, 'plain %s', 'refusal'), '', '^plain refusal$'
+  'a char result', @(x) tarvomin_test_fail_in_workers(x, parent, 'abc'), 'tarvomin:badObjectiveResult', ...
+    '^tarvomin: fun returned a value of class char; it must return a real numeric scalar'
+};
+for i = 1:size(rows, 1)
+  [what, fun, identifier, pattern] = rows{i, :};
+  for display = {'off', 'final'}
+    text = '';
+    failure = [];
+    try
+      text = evalc('search(fun, lb, ub, options{:}, ''Display'', display{1});');
+    catch failure
+    end
+    assert(~isempty(failure), '%s (Display %s): the call succeeded, so the starts ran here:\n%s', ...
+      what, display{1}, text);
+    assert(strcmp(failure.identifier, identifier) && ~isempty(regexp(failure.message, pattern, 'once')), ...
+      '%s (Display %s): raised [%s] "%s"', what, display{1}, failure.identifier, failure.message);
+    tarvomin_test_expect_recovery(sprintf('%s in a worker (Display %s)', what, display{1}));
+  end
+end
+end
+
+function count = processes_of(lb, ub, options)
+% How many processes evaluated fun in a search with these options.
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
+search(@(x) tarvomin_test_note_process(x, folder), lb, ub, options{:});
+count = numel(dir(folder)) - 2;
+end
+
+function workers_option()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+options = {'MaxFunEvals', 100, 'Starts', 3, 'Seed', 8, 'Display', 'off', 'UseParallel', true};
+serial = search(@tarvomex_test_sphere, lb, ub, options{1:end - 2});
+% Rows of {Workers, processes expected}; Workers without UseParallel, or
+% beyond the starts, changes nothing.
+rows = {1, 1; 2, 2; 3, 3; 50, 3};
+for i = 1:size(rows, 1)
+  [workers, expected] = rows{i, :};
+  count = processes_of(lb, ub, [options, {'Workers', workers}]);
+  assert(count == expected, 'Workers %d: %d processes ran the starts, expected %d', workers, count, ...
+    expected);
+  got = search(@tarvomex_test_sphere, lb, ub, options{:}, 'Workers', workers);
+  assert(isequal(got, serial), 'Workers %d changed the result', workers);
+end
+assert(processes_of(lb, ub, [options(1:end - 2), {'Workers', 2, 'UseParallel', false}]) == 1, ...
+  'Workers without UseParallel ran the starts elsewhere');
+end
+
+function yes = is_loaded(name)
+list = pkg('list');
+yes = any(cellfun(@(p) strcmp(p.name, name) && p.loaded, list));
+end
+
+function packages_and_workers()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+options = {'MaxFunEvals', 100, 'Starts', 2, 'Display', 'off', 'UseParallel', true};
+assert(~is_loaded('parallel') && ~is_loaded('struct'), 'the test starts with parallel or struct loaded');
+before = tarvomin_test_child_octaves();
+% tarvomin loads the packages itself: it leaves neither them nor workers.
+search(@tarvomex_test_sphere, lb, ub, options{:});
+assert(~is_loaded('parallel') && ~is_loaded('struct'), 'tarvomin left parallel or struct loaded');
+left = setdiff(tarvomin_test_child_octaves(), before);
+assert(isempty(left), 'tarvomin left workers %s running', mat2str(left));
+% The caller loads parallel: the package and its workers stay, and the
+% next call runs on the same workers.
+pkg('load', 'parallel');
+cleanup = onCleanup(@() unload_parallel());
+search(@tarvomex_test_sphere, lb, ub, options{:});
+first = setdiff(tarvomin_test_child_octaves(), before);
+search(@tarvomex_test_sphere, lb, ub, options{:});
+second = setdiff(tarvomin_test_child_octaves(), before);
+assert(is_loaded('parallel') && is_loaded('struct'), 'tarvomin unloaded the caller''s packages');
+assert(numel(first) == 2 && isequal(first, second), 'the workers were %s, then %s', mat2str(first), ...
+  mat2str(second));
+end
+
+function unload_parallel()
+parcellfun_set_nproc(0);
+pkg('unload', 'parallel', 'struct');
 end
 
 function struct_then_pairs()

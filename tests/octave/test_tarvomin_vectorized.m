@@ -42,7 +42,7 @@ rows = {
   'a budget, row bounds', [-1 -2 -1], [2 1 3], {'MaxFunEvals', 301, 'Seed', 5}, 1
   'a budget, four starts', [-1 -2 -1], [2 1 3], {'MaxFunEvals', 301, 'Seed', 5}, 4
   'a limit some starts reach, 2-by-2 bounds', -ones(2, 2), ones(2, 2), ...
-    {'ObjectiveLimit', 0.56, 'RefinementCycles', 20, 'SubdomainCycles', 8, 'Seed', -4}, 5
+    {'ObjectiveLimit', 0.56, 'RefinementCycles', 20, 'SubdomainCycles', 8, 'Seed', 40}, 5
   'restarts, column bounds', -ones(4, 1), ones(4, 1), ...
     {'SubdomainCycles', 12, 'RefinementCycles', 6, 'Resolution', 0.2, 'Seed', 9}, 3
 };

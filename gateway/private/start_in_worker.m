@@ -1,0 +1,14 @@
+function result = start_in_worker(fun, lb, ub, one_start, seed, deadline)
+% One start in a parallel worker: tarvomin itself with the start's seed, in
+% what is left of the call's time. An error comes back as data, so that the
+% caller can raise it as fun raised it (parcellfun's own error report names
+% the worker's latest error, which need not be this one).
+result = struct('x', [], 'fval', NaN, 'exitflag', NaN, 'output', [], 'error', []);
+try
+  [result.x, result.fval, result.exitflag, result.output] = tarvomin(fun, lb, ub, one_start, ...
+    'Seed', seed, 'MaxTime', max(deadline - seconds_now(), realmin));
+catch failure
+  result.error = struct('message', failure.message, 'identifier', failure.identifier, ...
+    'stack', failure.stack);
+end
+end
