@@ -307,9 +307,11 @@ int run_restore(const unsigned char* bytes, std::size_t size, SearchContext** co
                 SearchRun* run, int* reason) {
     int32_t n = 0;
     int32_t restart_point = 0;
-    const int verdict = check_state(bytes, size, &n, &restart_point);
+    const int verdict = context != nullptr && run != nullptr
+                            ? check_state(bytes, size, &n, &restart_point)
+                            : RUN_STATE_CORRUPT;
     if (reason != nullptr) *reason = verdict;
-    if (verdict != RUN_STATE_GOOD || context == nullptr || run == nullptr) return 0;
+    if (verdict != RUN_STATE_GOOD) return 0;
 
     Reader in = {bytes + HEADER_BYTES};
     const Settings settings = read_settings(in);

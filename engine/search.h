@@ -218,8 +218,11 @@ int run_relative_index(const SearchContext* context);
 double run_best_so_far(const SearchContext* context, const double** point);
 
 // A run saved at a cycle boundary and restored (run_state.cpp). The
-// boundary is where the cycle hook is called: a subdomain cycle filed, the
-// axes narrowed or restarted, the next cycle not yet begun. The state is
+// boundary is where the cycle hook is called, so a caller saves from its
+// hook: a subdomain cycle filed, the axes narrowed or restarted, the next
+// cycle not yet begun. A run restored at the boundary of a cycle that
+// reached the target ends when resumed; one saved where its hook then
+// stopped it goes on. The state is
 // the context (settings, axes, best point, history, restart best, counters,
 // generator) and the run's initial bounds; the cost function, the hook and
 // its data are not, and the caller sets them again after restoring.
