@@ -39,7 +39,14 @@ bool run_bridged_search(const SearchSettings& settings, const CostTarget& target
                         const PointShape& shape, const ResultWriter& write_results) {
     return run_with_bridge(target, shape, [&] {
         const ContextHandle context = create_search(settings);
-        const double cost = run_search(context.get());
+        double cost = 0;
+        try {
+            cost = run_search(context.get());
+        } catch (const SearchCutShort&) {
+            // The engine has unwound its stages; the context it leaves is
+            // still released here, and the bridge's record is the result.
+            cost = bridge_state.record.cost;
+        }
         write_results(*context, cost);
     });
 }

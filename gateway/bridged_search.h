@@ -46,7 +46,9 @@ void reject_nested_call(const char* identifier, const char* message);
 
 // Runs the search and writes its results. Everything it creates is released
 // on leaving, whether the search ends, the cost function fails, or the host
-// unwinds the call (an interrupt). Returns false when the cost function
+// unwinds the call (an interrupt). A search cut short by the target's limits
+// part-way writes its results too, with the context as the engine left it
+// (bridge_state.cut_short tells the writer). Returns false when the cost function
 // failed; raise_pending_error then reports that failure.
 bool run_bridged_search(const SearchSettings& settings, const CostTarget& target,
                         const PointShape& shape, const ResultWriter& write_results);

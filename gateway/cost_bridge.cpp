@@ -1,11 +1,12 @@
 #include "cost_bridge.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "error_ids.h"
 
-BridgeState bridge_state = {nullptr, nullptr, 0, false, {}};
+BridgeState bridge_state = {nullptr, nullptr, 0, false, {}, {false, 0, {}}, CutShort::NOT};
 
 namespace {
 
@@ -98,8 +99,33 @@ ObjectiveFailure bad_result_failure(const mxArray* result, const CostTarget& tar
                                       wanted};
 }
 
+void record_evaluation(double cost) {
+    record_cost(&bridge_state.record, mxGetPr(bridge_state.input),
+                mxGetNumberOfElements(bridge_state.input), cost);
+}
+
+// Asked for one evaluation more than the limit allows: the search ends
+// there, so that a search of exactly that length ends as it would anyway.
+void check_evaluation_limit() {
+    const long long limit = bridge_state.target.evaluation_limit;
+    if (limit >= 0 && bridge_state.evaluation_count >= limit) {
+        bridge_state.cut_short = CutShort::EVALUATION_LIMIT;
+        throw SearchCutShort{};
+    }
+}
+
+// One clock read per evaluation, and only with a limit set.
+void check_deadline() {
+    const BridgeClock::time_point deadline = bridge_state.target.deadline;
+    if (deadline != BridgeClock::time_point::max() && BridgeClock::now() > deadline) {
+        bridge_state.cut_short = CutShort::TIME_LIMIT;
+        throw SearchCutShort{};
+    }
+}
+
 // The cost of the point in the bridge's point array.
 double evaluate_input() {
+    check_evaluation_limit();
     const CostTarget& target = bridge_state.target;
     mxArray* result = nullptr;
     if (target.handle != nullptr) {
@@ -121,6 +147,9 @@ double evaluate_input() {
     // grow with its number of evaluations.
     const double cost = mxGetScalar(result);
     mxDestroyArray(result);
+    record_evaluation(cost);
+    check_deadline();
+    if (std::isnan(cost) && target.nan_is_worst) return HUGE_VAL;
     return cost;
 }
 
@@ -184,6 +213,14 @@ mxArray* as_plain_doubles(mxArray* result) {
 
 }  // namespace
 
+void record_cost(EvaluationRecord* record, const double* point, std::size_t count, double cost) {
+    if (!record->has_cost || cost < record->cost || (std::isnan(record->cost) && !std::isnan(cost))) {
+        record->has_cost = true;
+        record->cost = cost;
+        record->point.assign(point, point + count);
+    }
+}
+
 void bridge_costs_of_rows(const double* points, int count, int dimension, double* costs) {
     const CostTarget& target = bridge_state.target;
     mxArray* input = rows_input_for(count, dimension);
@@ -196,7 +233,6 @@ void bridge_costs_of_rows(const double* points, int count, int dimension, double
     mxArray* result = nullptr;
     mxArray* arguments[2] = {const_cast<mxArray*>(target.handle), input};
     call_host_function(1, &result, 2, arguments, "feval", target.failed_id);
-    bridge_state.evaluation_count += count;
     if (result == nullptr) {
         throw ObjectiveFailure{target.no_result_id, std::string(target.label) + " returned no value"};
     }
@@ -225,12 +261,17 @@ BridgeSession::BridgeSession(const CostTarget& target, mwSize dimension_count,
                              const mwSize* dimensions) {
     bridge_state.evaluation_count = 0;
     bridge_state.target = target;
+    bridge_state.record.has_cost = false;
+    bridge_state.record.point.clear();
+    bridge_state.cut_short = CutShort::NOT;
     bridge_state.input =
         mxCreateNumericArray(dimension_count, dimensions, mxDOUBLE_CLASS, mxREAL);
     bridge_state.in_call = true;
 }
 
 BridgeSession::~BridgeSession() {
+    // Nothing of a call outlives it, the record's point included.
+    std::vector<double>().swap(bridge_state.record.point);
     mxDestroyArray(bridge_state.input);
     bridge_state.input = nullptr;
     if (bridge_state.rows_input != nullptr) mxDestroyArray(bridge_state.rows_input);

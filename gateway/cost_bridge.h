@@ -4,7 +4,9 @@
 #ifndef TARVOMEX_GATEWAY_COST_BRIDGE_H
 #define TARVOMEX_GATEWAY_COST_BRIDGE_H
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "host_api.h"
 #include "search.h"
@@ -17,6 +19,16 @@ struct ObjectiveFailure {
     std::string message;
 };
 
+// The time limit passed, or the evaluation limit was reached, after an
+// evaluation. Thrown like an ObjectiveFailure, so that the search unwinds
+// and frees what it holds; the call's result is then the bridge's record of
+// the lowest cost.
+struct SearchCutShort {};
+
+enum class CutShort { NOT, TIME_LIMIT, EVALUATION_LIMIT };
+
+using BridgeClock = std::chrono::steady_clock;
+
 // What the bridge calls and how its failures are named.
 struct CostTarget {
     const char* label;           // the cost function's name in messages
@@ -25,6 +37,21 @@ struct CostTarget {
     const char* failed_id;       // for an error that carries no identifier of its own
     const char* no_result_id;
     const char* bad_result_id;
+    // NaN reaches the caller of the bridge as +Inf, a cost that every other
+    // one improves on (the record keeps the NaN).
+    bool nan_is_worst = false;
+    // After this, an evaluation ends with SearchCutShort once recorded; and
+    // a request for an evaluation beyond evaluation_limit ends so too.
+    BridgeClock::time_point deadline = BridgeClock::time_point::max();
+    long long evaluation_limit = -1;  // none when negative
+};
+
+// The lowest cost evaluated in the call and its point. NaN counts as no
+// value: it is the record only while no other cost has been seen.
+struct EvaluationRecord {
+    bool has_cost;
+    double cost;
+    std::vector<double> point;
 };
 
 // The bridge's library-wide state for one gateway call: the host array that
@@ -35,6 +62,8 @@ struct BridgeState {
     long long evaluation_count;  // 64 bits: an unbounded search may pass 2^31
     bool in_call;                // a gateway call is in progress
     CostTarget target;
+    EvaluationRecord record;
+    CutShort cut_short;          // why the call ended with SearchCutShort
 };
 
 extern BridgeState bridge_state;
@@ -57,10 +86,16 @@ double cost_bridge(SearchContext* context, const double* point);
 // the same count and the same checks of the result as cost_bridge.
 double bridge_cost(const double* point);
 
+// Keeps the cost in the record when it is the lowest so far (NaN only while
+// no other cost has been seen), with its point of `count` values.
+void record_cost(EvaluationRecord* record, const double* point, std::size_t count, double cost);
+
 // The costs of `count` points of `dimension` values each (point k at
 // points + k * dimension) from one call of the handle on a count-by-dimension
 // matrix, one point per row: a vectorised cost. Its result must hold count
-// real numeric costs, a column or a row; each point counts as an evaluation.
+// real numeric costs, a column or a row. The costs come back as fun gave
+// them; the caller counts, records and limits the evaluations, since they
+// belong to several searches.
 void bridge_costs_of_rows(const double* points, int count, int dimension, double* costs);
 
 // Calls a host function as the bridge does: a failure (an error inside it,

@@ -21,12 +21,16 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              closure over parameters works) or the name of a function.
 %              It is called as  f = fun(x)  with x a double array of lb's
 %              shape inside the box, and must return a real numeric
-%              scalar. NaN and Inf are costs like any other; NaN never
-%              counts as an improvement. A handle to a function by name
-%              that cannot be found, such as @no_such_fn, is refused
-%              (tarvomin:badFun) before anything runs.
+%              scalar. NaN means "no value here": the search takes it as
+%              the worst cost, and once fun has returned any other cost,
+%              the result is never NaN. Inf is a cost like any other. A
+%              handle to a function by name that cannot be found, such as
+%              @no_such_fn, is refused (tarvomin:badFun) before anything
+%              runs.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
-%              number of elements N (any shape), finite, lb <= ub.
+%              number of elements N (any shape), finite, lb <= ub. A
+%              variable with lb == ub is held there; with lb == ub in every
+%              variable the one point is evaluated once (funcCount 1).
 %     options  A struct (plain, or from optimset), name-value pairs, or a
 %              struct followed by pairs that override it. Names are
 %              matched whatever their case, and so are the words of
@@ -90,9 +94,23 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    one after another the counts run on across the
 %                    starts, and x and fval are the best of all starts so
 %                    far.
-%     MaxTime        Seconds for the whole call; checked after each
-%                    subdomain cycle, the search ends at the first check
-%                    past it. Default Inf.
+%     MaxTime        Seconds for the whole call, the local finish
+%                    included; checked after every evaluation (and after
+%                    each output function call): the evaluation that passes
+%                    it is the last, and the result is the best point
+%                    evaluated up to there, exit flag -5. Default Inf.
+%     InitialPoints  Points you already know, one per row of N values (one
+%                    point may also come in lb's shape), inside the bounds.
+%                    They are evaluated first, once per call, and count in
+%                    output.funcCount. With one start they count in the
+%                    budget: the search runs the cycles it would run
+%                    without them and ends that many evaluations early.
+%                    With Starts > 1 each start keeps its whole budget. The
+%                    best of them is the result when the search finds
+%                    nothing lower, and a local finish starts from the best
+%                    point overall; one at or below ObjectiveLimit ends the
+%                    call before the search. They do not steer the search.
+%                    Default none.
 %     Starts         Independent searches with seeds Seed, Seed + 1, ...,
 %                    Seed + Starts - 1; the best result is returned (a tie
 %                    goes to the lower seed). The budget options apply to
@@ -142,13 +160,14 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    arithmetic, bit for bit. With Starts above 1, Display
 %                    'iter' shows one line per start and output and plot
 %                    functions see each start as one iteration once all
-%                    have ended, as with UseParallel; MaxTime is checked at
-%                    the end of each subdomain cycle of every start and
-%                    ends all of them at the first check past it. The
+%                    have ended, as with UseParallel. MaxTime is checked
+%                    after every call of fun and ends every start still
+%                    running at the first check past it. The
 %                    local finish (HybridFcn) is sequential and calls fun
-%                    with one row at a time (M = 1). Default false.
-%     HybridFcn      A local finish from the best point of the global
-%                    search (of the best start), counted inside
+%                    with one row at a time (M = 1), as do the known points
+%                    of InitialPoints and a box of one point. Default false.
+%     HybridFcn      A local finish from the best point so far (of the
+%                    best start, or a known point of InitialPoints), counted inside
 %                    MaxFunctionEvaluations; x and fval come from it only
 %                    when it lowered the cost. [] (default) for none, or:
 %                    @fminsearch, 'fminsearch', {@fminsearch, optimset(...)}
@@ -156,7 +175,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                      range, every point projected onto the box; the
 %                      global search gets 70% of the budget, the local one
 %                      the rest, restarting from its best point while that
-%                      improves.
+%                      improves; it ends at MaxTime too (exit flag -5).
 %                    'bobyqa', 'sbplx', or {'bobyqa', struct('MaxFunEvals', n)}
 %                      NLopt's bounded local method BOBYQA (quadratic
 %                      models) or Sbplx (simplex searches on subspaces),
@@ -165,7 +184,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                      each variable's range, again from its best point
 %                      with steps ten times smaller while that improves;
 %                      it stops at ObjectiveLimit (exit flag 1 then), at
-%                      Resolution or when its budget is spent. bobyqa gets
+%                      MaxTime (-5), at Resolution or when its budget is
+%                      spent. bobyqa gets
 %                      50% of the budget, sbplx 30%. While 200 or more
 %                      evaluations are left, phases follow: a global
 %                      search with the next seed on the rest of what is
@@ -213,13 +233,18 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %               it lowered the global search's cost) and message (for
 %               NLopt's methods why it stopped, e.g. "NLopt's bobyqa
 %               stopped after 412 evaluations: the evaluation budget was
-%               reached.", then whether it lowered the cost).
+%               reached.", or that the time limit passed, then whether it
+%               lowered the cost) and, with InitialPoints, initialPoints:
+%               funcCount (their evaluations), fval (the best of their
+%               costs) and isResult (true when x is the best of them).
 %
 %   Errors have identifiers tarvomin:<reason> (tarvomin:badFun,
 %   tarvomin:badBounds, tarvomin:unknownOption, tarvomin:duplicateOption,
-%   tarvomin:badBudget, tarvomin:badSeed, tarvomin:badObjectiveResult,
+%   tarvomin:badBudget, tarvomin:badSeed, tarvomin:badInitialPoints,
+%   tarvomin:initialPointOutside, tarvomin:badObjectiveResult,
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
-%   NLopt, ...) and name the input or option at fault. An error inside fun or an output function reaches you with its
+%   NLopt, ...) and name the input or option at fault. An error inside fun
+%   or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
 %
 %   Examples:
@@ -242,6 +267,12 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     [x, fval, exitflag] = tarvomin(@(x) sum(x .^ 2), [-1 -1], [1 1], 'OutputFcn', enough)
 %     % (examples/example_progress.m records the best cost of every cycle
 %     % and plots it.)
+%
+%     % A point you already know, evaluated first and kept if nothing
+%     % better is found:
+%     [x, fval, exitflag, output] = tarvomin(@(x) sum(abs(x - 0.25)), [-1 -1], [1 1], ...
+%         'InitialPoints', [0.25 0.25]);
+%     output.initialPoints
 %
 %     % Resolution per variable, and a time limit of 10 seconds:
 %     x = tarvomin(@(x) (x(1) - 1000) ^ 2 + (x(2) - 0.002) ^ 2, [0 0], [5000 0.01], ...
@@ -293,27 +324,47 @@ if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1)
 end
 
 clock = tic();
-[runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
+if all(lb(:) == ub(:))
+  [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
+  finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
+  return;
+end
+known = evaluate_initial_points(one_point_fun(fun, settings), lb, settings, clock);
+if isnan(known.reason)
+  [runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
+else
+  % A known point reached ObjectiveLimit, or MaxTime passed: no search.
+  runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
+    'iterations', 0, 'reason', known.reason);
+  stopped = false;
+end
 best = best_run(runs);
 x = runs(best).x;
 fval = runs(best).fval;
-funccount = sum([runs.funccount]);
+funccount = sum([runs.funccount]) + known.funccount;
 iterations = sum([runs.iterations]);
 reason = runs(best).reason;
 if stopped
   reason = 2;
 end
 exitflag = exit_flag_of(reason);
-message = stop_message(reason, settings, runs(best).funccount);
-if settings.starts > 1
+in_budget = runs(best).funccount + settings.known_in_budget * known.funccount;
+message = stop_message(reason, settings, in_budget);
+if settings.starts > 1 && isnan(known.reason)
   message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
     runs(best).seed);
 end
+if known.funccount > 0
+  [x, fval, known_report, message] = take_known_point(known, x, fval, message, isnan(known.reason));
+end
 output = output_struct(settings, funccount, iterations, message);
 output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
+if known.funccount > 0
+  output.initialPoints = known_report;
+end
 
 if ~isempty(settings.hybrid)
-  cap = settings.budget - runs(best).funccount;
+  cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
   funccount = funccount + output.hybrid.funcCount;

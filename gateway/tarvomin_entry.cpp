@@ -1,11 +1,13 @@
 // tarvomin's private MEX: the search of tarvomex with the caller's function
 // handle as the cost, called through feval with points of the bounds' shape,
-// and a hook at the end of each subdomain cycle for progress, output
-// functions and the time limit. tarvomin.m reads the options and calls it:
+// a hook at the end of each subdomain cycle for progress and output
+// functions, and the time limit checked after every evaluation. Its result
+// is the lowest cost evaluated: NaN only when fun gave nothing else. tarvomin.m reads the options and calls it:
 //
 //   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub,
 //       resolution, refinement_cycles, subdomain_cycles, seed, target,
-//       max_time, progress, progress_each_cycle, display_lines)
+//       max_time, progress, progress_each_cycle, display_lines,
+//       max_evaluations)
 //
 // With the first input 'local' it runs the local finish of NLopt instead
 // (tarvomin_local.h); with 'vectorized', starts in step with a vectorised
@@ -29,10 +31,10 @@ SearchSettings settings_of(const TarvominInputs& inputs, ProgressState* progress
             progress};
 }
 
-void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs,
-                  const SearchContext& context, double cost, const ProgressState& progress) {
-    plhs[TOUT_FVAL] = mxCreateDoubleScalar(cost);
-    if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, context.best_point);
+void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs, const CallBest& best,
+                  const ProgressState& progress) {
+    plhs[TOUT_FVAL] = mxCreateDoubleScalar(best.cost);
+    if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(inputs, best.point);
     if (nlhs > TOUT_FUNC_COUNT) {
         plhs[TOUT_FUNC_COUNT] = mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count));
     }
@@ -59,10 +61,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     ProgressState progress = progress_start(inputs);
     const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
     const bool done = run_bridged_search(
-        settings_of(inputs, &progress), fun_target(inputs.fun), shape,
-        [&](const SearchContext& context, double cost) {
+        settings_of(inputs, &progress), search_target(inputs, progress), shape,
+        [&](const SearchContext& context, double) {
             progress_finish(&progress, context);
-            fill_results(nlhs, plhs, inputs, context, cost, progress);
+            fill_results(nlhs, plhs, inputs, call_best(context, progress), progress);
         });
     if (!done) raise_pending_error();
 }

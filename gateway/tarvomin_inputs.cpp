@@ -13,6 +13,7 @@ const char* const SLOT_NAMES[TARVOMIN_INPUT_COUNT] = {
     "fun",        "lower bounds", "upper bounds",      "resolution",
     "refinement cycles", "subdomain cycles", "seed", "objective limit",
     "time limit", "progress function", "progress each cycle", "display lines",
+    "evaluation limit",
 };
 
 [[noreturn]] void reject(int slot, const char* expected) {
@@ -125,6 +126,10 @@ void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInp
     }
     inputs->progress_each_cycle = read_scalar(prhs, TIN_PROGRESS_EACH_CYCLE) != 0;
     inputs->display_lines = read_scalar(prhs, TIN_DISPLAY_LINES) != 0;
+    inputs->max_evaluations = read_scalar(prhs, TIN_MAX_EVALUATIONS);
+    if (!(inputs->max_evaluations >= 1) || inputs->max_evaluations != std::floor(inputs->max_evaluations)) {
+        reject(TIN_MAX_EVALUATIONS, "a whole number of evaluations, at least 1, or Inf");
+    }
 }
 
 void reject_private_input(const char* const* slot_names, int slot, const char* expected) {

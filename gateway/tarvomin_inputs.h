@@ -23,6 +23,7 @@ enum TarvominInputSlot {
     TIN_PROGRESS,
     TIN_PROGRESS_EACH_CYCLE,
     TIN_DISPLAY_LINES,
+    TIN_MAX_EVALUATIONS,
     TARVOMIN_INPUT_COUNT
 };
 
@@ -52,6 +53,7 @@ struct TarvominInputs {
     const mxArray* progress;  // a function handle, or null for none
     bool progress_each_cycle; // output functions want every cycle
     bool display_lines;       // the progress function prints lines
+    double max_evaluations;   // the search ends at this many, may be Inf
 };
 
 // With seed_per_start the seed input may hold several seeds, one per start.

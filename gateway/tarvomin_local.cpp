@@ -227,6 +227,7 @@ struct LocalRun {
     double best_cost;
     double worst_cost;  // the highest finite cost seen
     bool budget_stop = false;
+    bool lost_precision = false;  // NLopt asked about a point that is not a number
     std::exception_ptr failure;
     nlopt_opt optimizer = nullptr;
 
@@ -257,11 +258,11 @@ double local_objective(unsigned count, const double* z, double*, void* data) {
         nlopt_force_stop(run.optimizer);
         return run.penalty();
     }
-    // A method whose arithmetic has overflowed (penalties near the largest
-    // double) can ask for NaN coordinates; fun never sees such a point, and
-    // the run ends with the best point it had.
+    // Costs near the largest double overflow NLopt's models, which then
+    // ask for NaN coordinates: fun never sees such a point.
     for (unsigned i = 0; i < count; ++i) {
         if (std::isnan(z[i])) {
+            run.lost_precision = true;
             nlopt_force_stop(run.optimizer);
             return run.penalty();
         }
@@ -335,6 +336,7 @@ void optimize(LocalRun& run, int* code) {
     }
     if (run.failure) std::rethrow_exception(run.failure);
     if (result == NLOPT_FORCED_STOP && run.budget_stop) result = NLOPT_MAXEVAL_REACHED;
+    if (result == NLOPT_FORCED_STOP && run.lost_precision) result = NLOPT_ROUNDOFF_LIMITED;
     *code = result;
 }
 

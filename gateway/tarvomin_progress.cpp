@@ -47,6 +47,12 @@ private:
     std::size_t count_ = 0;
 };
 
+// The engine's best so far is valid once a cycle is filed and the search
+// was not cut short inside a later one.
+bool finished_cycles(const ProgressState& state) {
+    return state.cycles_completed > 0 && bridge_state.cut_short == CutShort::NOT;
+}
+
 bool is_true(const mxArray* result) {
     if (result == nullptr || mxGetNumberOfElements(result) != 1) return false;
     if (!mxIsLogical(result) && !mxIsNumeric(result)) return false;
@@ -58,14 +64,13 @@ bool is_true(const mxArray* result) {
 bool call_progress(const char* state_name, const SearchContext& context,
                    const ProgressState& state, bool show_line) {
     const TarvominInputs& inputs = *state.inputs;
-    const double* best_point = nullptr;
-    const double best_cost = run_best_so_far(&context, &best_point);
+    const CallBest best = call_best(context, state);
     CallArguments arguments;
     arguments.add(const_cast<mxArray*>(inputs.progress));
     arguments.add(mxCreateString(state_name));
-    arguments.add(create_point_array(inputs, best_point));
+    arguments.add(create_point_array(inputs, best.point));
     arguments.add(mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count)));
-    arguments.add(mxCreateDoubleScalar(best_cost));
+    arguments.add(mxCreateDoubleScalar(best.cost));
     arguments.add(mxCreateDoubleScalar(state.cycles_completed));
     arguments.add(mxCreateDoubleScalar(box_width(context, inputs)));
     arguments.add(mxCreateLogicalScalar(show_line));
@@ -80,6 +85,35 @@ bool call_progress(const char* state_name, const SearchContext& context,
 
 }  // namespace
 
+// The time limit holds after every evaluation: the bridge ends the search
+// at the first one past it (a limit beyond a century is none); and so does
+// the evaluation limit, which cuts the last cycle short.
+CostTarget search_target(const TarvominInputs& inputs, const ProgressState& progress) {
+    CostTarget target = fun_target(inputs.fun);
+    // NaN as the worst cost lets the search leave a region where fun has no
+    // value; taken as it comes, a NaN first cost of a cycle holds that
+    // cycle's best (measured in docs/choosing-settings.md).
+    target.nan_is_worst = true;
+    if (inputs.max_evaluations < 9e18) {
+        target.evaluation_limit = static_cast<long long>(inputs.max_evaluations);
+    }
+    if (inputs.max_time < 3e9) {
+        target.deadline = progress.start + std::chrono::duration_cast<BridgeClock::duration>(
+                                               std::chrono::duration<double>(inputs.max_time));
+    }
+    return target;
+}
+
+CallBest call_best(const SearchContext& context, const ProgressState& state) {
+    const EvaluationRecord& record = bridge_state.record;
+    if (finished_cycles(state)) {
+        const double* point = nullptr;
+        const double cost = run_best_so_far(&context, &point);
+        if (cost == record.cost || !record.has_cost) return {cost, point};
+    }
+    return {record.cost, record.point.data()};
+}
+
 mxArray* create_point_array(const TarvominInputs& inputs, const double* point) {
     mxArray* array =
         mxCreateNumericArray(mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower),
@@ -90,7 +124,7 @@ mxArray* create_point_array(const TarvominInputs& inputs, const double* point) {
 
 ProgressState progress_start(const TarvominInputs& inputs) {
     const Clock::time_point now = Clock::now();
-    return {&inputs, now, now, 0, 0, STOP_CYCLES_DONE};
+    return {&inputs, now, now, 0, -1, STOP_CYCLES_DONE};
 }
 
 int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
@@ -106,7 +140,7 @@ int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
         const bool stop = call_progress("iter", *context, state, show_line);
         now = Clock::now();  // the host's time in the progress call counts too
         if (show_line) {
-            state.last_line_cycle = cycles_completed;
+            state.last_line_evaluations = bridge_state.evaluation_count;
             state.last_line = now;
         }
         if (stop) {
@@ -123,12 +157,21 @@ int progress_at_cycle_end(SearchContext* context, int cycles_completed) {
 
 void progress_finish(ProgressState* state, const SearchContext& context) {
     // The engine ends at the target whatever the hook answered in that
-    // cycle, so reaching it is the reason.
-    if (context.target_cost >= context.best_cost) state->reason = STOP_TARGET_REACHED;
+    // cycle, so reaching it is the reason; else a search cut short after an
+    // evaluation ended at the time limit, or spent its evaluations.
+    if (bridge_state.cut_short == CutShort::TIME_LIMIT) state->reason = STOP_TIME_LIMIT;
+    if (bridge_state.cut_short == CutShort::EVALUATION_LIMIT) state->reason = STOP_CYCLES_DONE;
+    // (The engine's own best counts too: NaN reaches it as +Inf, which a
+    // target of +Inf takes.)
+    const bool engine_at_target =
+        finished_cycles(*state) && context.target_cost >= context.best_cost;
+    if (context.target_cost >= call_best(context, *state).cost || engine_at_target) {
+        state->reason = STOP_TARGET_REACHED;
+    }
     const TarvominInputs& inputs = *state->inputs;
     if (inputs.display_lines && inputs.progress != nullptr &&
-        state->last_line_cycle != state->cycles_completed) {
+        state->last_line_evaluations != bridge_state.evaluation_count) {
         call_progress("last", context, *state, true);
-        state->last_line_cycle = state->cycles_completed;
+        state->last_line_evaluations = bridge_state.evaluation_count;
     }
 }

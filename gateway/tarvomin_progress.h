@@ -24,20 +24,34 @@ struct ProgressState {
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point last_line;
     int cycles_completed;
-    int last_line_cycle;     // the cycle of the latest display line; 0 = none yet
+    long long last_line_evaluations;  // the evaluations the latest display line showed; -1 = none yet
     StopReason reason;
 };
 
+// The call's best so far: the lowest cost evaluated (NaN only when no other
+// cost was seen), at the engine's own point whenever the engine holds that
+// cost, so that where the engine can rank the costs its result stands.
+struct CallBest {
+    double cost;
+    const double* point;
+};
 // A point as the caller sees it: an array of the lower bounds' shape.
 mxArray* create_point_array(const TarvominInputs& inputs, const double* point);
 
 ProgressState progress_start(const TarvominInputs& inputs);
 
+CallBest call_best(const SearchContext& context, const ProgressState& state);
+
+// fun as the bridge's target for a search of these inputs, with its limits:
+// NaN as the worst cost, the time limit after every evaluation and the
+// evaluation limit.
+CostTarget search_target(const TarvominInputs& inputs, const ProgressState& progress);
+
 // The engine's cycle hook; its data is a ProgressState.
 int progress_at_cycle_end(SearchContext* context, int cycles_completed);
 
-// Once the search has ended: the display's line for the last cycle, unless
-// it was shown already, and the reason it ended.
+// Once the search has ended: the display's line for its end, unless the
+// latest line showed it already, and the reason it ended.
 void progress_finish(ProgressState* state, const SearchContext& context);
 
 #endif

@@ -10,6 +10,7 @@ settings.budget = whole_option(options, 'MaxFunctionEvaluations', 20000, 2, flin
 settings.subdomain_cycles = whole_option(options, 'SubdomainCycles', 1, 1, intmax('int32'), ...
   'tarvomin:badSubdomainCycles');
 settings.hybrid = hybrid_option(options);
+settings.initial_points = initial_points_option(options, lb, ub);
 settings.budget_limits = false;
 global_budget = settings.budget;
 if ~isempty(settings.hybrid)
@@ -62,6 +63,27 @@ if isfield(options, 'MaxTime')
   end
   settings.max_time = double(value);
 end
+settings = known_points_in_budget(settings, has_budget, global_budget);
+end
+
+function settings = known_points_in_budget(settings, has_budget, global_budget)
+% The known points are evaluated once per call. With one start they count
+% in the budget: the search runs the cycles it would run without them and
+% ends that many evaluations early, so that it makes the same points up to
+% there (a cycle fewer made the result worse on most benchmark problems).
+% With several starts the budget is each start's, and the known points
+% belong to none of them.
+settings.search_evaluations = Inf;
+known = size(settings.initial_points, 1);
+settings.known_in_budget = known > 0 && has_budget && settings.starts == 1;
+if ~settings.known_in_budget
+  return;
+end
+if known > global_budget - 2
+  fail('tarvomin:badInitialPoints', ['option InitialPoints has %d points, but the budget must ' ...
+    'leave the search at least 2 of its %d evaluations'], known, global_budget);
+end
+settings.search_evaluations = global_budget - known;
 end
 
 function value = logical_option(options, name, identifier)

@@ -20,18 +20,21 @@ end
 if isinf(cap)
   cap = 200 * nnz(free);
 end
-if settings.use_vectorized
-  % The local methods are sequential: a vectorised fun gets one row a call.
-  fun = @(x) fun(x(:)');
-end
+% The local methods are sequential: a vectorised fun gets one row a call.
+fun = one_point_fun(fun, settings);
 % A MaxFunEvals of the caller's own for the local search is honoured too.
 cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
 if strcmp(settings.hybrid.methods{1}, 'fminsearch')
-  [x, fval, report] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, report);
+  [x, fval, report, timed_out] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, ...
+    clock, report);
 else
-  [x, fval, report, reached] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, clock, report);
+  [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, ...
+    clock, report);
   if reached
     exitflag = 1;
   end
+end
+if timed_out && exitflag ~= 1
+  exitflag = -5;
 end
 end

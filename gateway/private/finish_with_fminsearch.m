@@ -1,26 +1,29 @@
-function [x, fval, report] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, report)
+function [x, fval, report, timed_out] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, ...
+                                                             free, clock, report)
 % The search works on a scaled problem: Octave's and MATLAB's fminsearch
 % make their first simplex 5% of each start coordinate, so with the start
 % point at 1 in every scaled variable the first steps are a small fraction
 % of each variable's range, however large the point's coordinates. Every
 % point it asks for is projected onto the box before fun sees it. It
-% restarts from its best point while that improves and budget remains.
+% restarts from its best point while that improves and budget and time
+% remain; the time limit ends it after any evaluation.
 range = ub(:) - lb(:);
 scale = HYBRID_FIRST_STEP() * range(free) / 0.05;
 local_options = optimset('Display', 'off', 'MaxIter', Inf, 'TolFun', 0, ...
   'TolX', min(settings.resolution(free) ./ scale));
 local_options = optimset(local_options, settings.hybrid.options);
-local_cost('start', cap, x, fval);
+local_cost('start', struct('cap', cap, 'x', x, 'f', fval, 'clock', clock, ...
+  'max_time', settings.max_time));
 cleanup = onCleanup(@() local_cost('stop'));
 improved = true;
-while improved && local_cost('left') > nnz(free) + 1
+while improved && local_cost('left') > nnz(free) + 1 && ~local_cost('timed out')
   [base, before] = local_cost('best');
   local_options = optimset(local_options, 'MaxFunEvals', local_cost('left'));
   cost = @(z) local_cost(z, fun, base, scale, free, lb, ub);
   try
     fminsearch(cost, ones(nnz(free), 1), local_options);
   catch failure
-    if ~strcmp(failure.identifier, 'tarvominLocal:budgetSpent')
+    if ~any(strcmp(failure.identifier, {'tarvominLocal:budgetSpent', 'tarvominLocal:timeLimit'}))
       rethrow(failure);
     end
   end
@@ -28,11 +31,16 @@ while improved && local_cost('left') > nnz(free) + 1
   improved = after < before;
 end
 [best_x, best_f, count] = local_cost('best');
+timed_out = local_cost('timed out');
 report.funcCount = count;
 report.fval = best_f;
 report.improved = best_f < fval;
 report.message = sprintf('fminsearch made %d evaluations from the best point of the global search', ...
   count);
+if timed_out
+  report.message = sprintf('%s before the time limit of %g seconds passed', report.message, ...
+    settings.max_time);
+end
 if report.improved
   x = best_x;
   fval = best_f;
@@ -44,9 +52,10 @@ end
 
 function varargout = local_cost(z, fun, base, scale, free, lb, ub)
 % The local search's cost of a scaled point, with the count of evaluations
-% and the best point kept across its restarts. local_cost('start', cap,
-% x, f) and local_cost('stop') open and close a local search; 'left' and
-% 'best' read its state. Only one local search can be open at a time.
+% and the best point kept across its restarts. local_cost('start', s) with
+% s.cap, s.x, s.f, s.clock and s.max_time, and local_cost('stop') open and
+% close a local search; 'left', 'best' and 'timed out' read its state. Only
+% one local search can be open at a time.
 persistent state
 if ischar(z)
   switch z
@@ -55,47 +64,39 @@ if ischar(z)
         fail('tarvomin:nestedCall', ['cannot start a search from inside the cost function ' ...
           'or an output function of another search: one search runs at a time']);
       end
-      state = struct('cap', fun, 'count', 0, 'x', base, 'f', scale);
+      state = fun;
+      state.count = 0;
+      state.timed_out = false;
     case 'stop'
       state = [];
     case 'left'
       varargout{1} = state.cap - state.count;
     case 'best'
       varargout = {state.x, state.f, state.count};
+    case 'timed out'
+      varargout{1} = state.timed_out;
   end
   return;
 end
 if state.count >= state.cap
   error('tarvominLocal:budgetSpent', 'the local search has spent its budget');
 end
+if state.timed_out
+  error('tarvominLocal:timeLimit', 'the time limit has passed');
+end
 x = base(:);
 x(free) = x(free) + scale .* (z(:) - 1);
 x = reshape(min(max(x, lb(:)), ub(:)), size(lb));
-f = fun(x);
-if ~(isnumeric(f) && isreal(f) && isscalar(f))
-  fail('tarvomin:badObjectiveResult', 'fun returned %s; it must return a real numeric scalar, the cost', ...
-    describe_result(f));
-end
+f = cost_of(fun, x);
 state.count = state.count + 1;
 if f < state.f
-  state.f = double(f);
+  state.f = f;
   state.x = x;
 end
-varargout{1} = double(f);
-end
-
-function text = describe_result(f)
-% As the search's own message says it, for a cost it cannot use.
-if ~isnumeric(f)
-  text = sprintf('a value of class %s', class(f));
-elseif isempty(f)
-  text = sprintf('an empty %s array', class(f));
-elseif ~isreal(f)
-  text = sprintf('a complex %s value', class(f));
-else
-  text = sprintf('a %s %s array', strjoin(arrayfun(@num2str, size(f), 'UniformOutput', false), ...
-    '-by-'), class(f));
-end
+% One clock read per evaluation; fminsearch gets this cost and stops at its
+% next request.
+state.timed_out = ~(toc(state.clock) < state.max_time);
+varargout{1} = f;
 end
 
 function step = HYBRID_FIRST_STEP()

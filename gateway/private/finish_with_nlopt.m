@@ -1,19 +1,22 @@
-function [x, fval, report, reached] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, clock, ...
-                                                        report)
+function [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, x, fval, settings, ...
+                                                                   cap, clock, report)
 % NLopt's method from the global search's best point (nlopt_runs); then,
 % while enough of the budget is left, global and local phases in turn: a
 % global search with the next seed on its share of what is left, and the
 % same finish from its best point. The lowest cost of all counts. (A finish
 % mostly ends well inside its share; measured in bench/hybrid/, the phases
-% solve more than the first finish alone.)
+% solve more than the first finish alone.) The time limit ends it after any
+% evaluation, in a finish or in a phase's global search.
 start_cost = fval;
-[x, fval, count, runs, reached, message] = nlopt_finish(fun, lb, ub, x, fval, settings, cap, clock);
+[x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, settings, ...
+  cap, clock);
 phases = 1;
 seed = settings.seed + settings.starts;
 while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) && ~reached && ...
-    cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
+    ~timed_out && cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
+    timed_out = true;
     break;
   end
   left = cap - count;
@@ -24,7 +27,7 @@ while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) 
   z = run.x;
   f = run.fval;
   if run.reason == 0 && isfinite(f)
-    [z, f, made, more_runs, reached, more] = nlopt_finish(fun, lb, ub, z, f, settings, ...
+    [z, f, made, more_runs, reached, more, timed_out] = nlopt_finish(fun, lb, ub, z, f, settings, ...
       left - run.funccount, clock);
     count = count + made;
     runs = runs + more_runs;
@@ -37,15 +40,18 @@ while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) 
     fval = f;
   end
   reached = reached || run.reason == 1 || fval <= settings.objective_limit;
-  if run.reason == 3
-    break;
-  end
+  timed_out = timed_out || run.reason == 3;
 end
 report.funcCount = count;
 report.fval = fval;
 report.improved = fval < start_cost;
-% The last run's own sentence, then what all of them did.
+% The last run's own sentence, then what all of them did. When the time
+% limit ended the finish, that is its reason, not what the last NLopt run
+% said before.
 verdict = {'did not lower', 'lowered'};
+if timed_out
+  message = sprintf('The time limit of %g seconds passed in the local finish.', settings.max_time);
+end
 if phases > 1
   report.message = sprintf(['%s Its %d runs in %d phases of global search and finish made %d ' ...
     'evaluations in all and %s the cost of the global search.'], message, runs, phases, count, ...
@@ -59,19 +65,20 @@ else
 end
 end
 
-function [x, fval, count, runs, reached, message] = nlopt_finish(fun, lb, ub, x, fval, settings, ...
-                                                                cap, clock)
+function [x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, ...
+                                                                           settings, cap, clock)
 % One finish: each of the finish's NLopt methods in turn (one, or a list),
 % each from the best point of the one before, within the budget cap.
 count = 0;
 runs = 0;
 reached = false;
+timed_out = false;
 message = '';
 for m = 1:numel(settings.hybrid.methods)
-  if reached || ~(cap - count >= 1)
+  if reached || timed_out || ~(cap - count >= 1)
     break;
   end
-  [x, fval, made, more_runs, reached, more] = nlopt_runs(fun, lb, ub, x, fval, settings, ...
+  [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(fun, lb, ub, x, fval, settings, ...
     settings.hybrid.methods{m}, cap - count, clock);
   count = count + made;
   runs = runs + more_runs;
@@ -81,8 +88,8 @@ for m = 1:numel(settings.hybrid.methods)
 end
 end
 
-function [x, fval, count, runs, reached, message] = nlopt_runs(fun, lb, ub, x, fval, settings, ...
-                                                              method, cap, clock)
+function [x, fval, count, runs, reached, message, timed_out] = nlopt_runs(fun, lb, ub, x, fval, ...
+                                                                         settings, method, cap, clock)
 % NLopt's method inside the MEX, in the box itself (no projection), from x
 % with first steps of a fraction of each variable's range; run again from
 % its best point with smaller steps while that lowers the cost and budget
@@ -92,11 +99,13 @@ tolerance = reshape(settings.resolution, size(lb));
 count = 0;
 runs = 0;
 reached = false;
+timed_out = false;
 improved = true;
 message = '';
 while improved && cap - count >= 1 && ~reached
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
+    timed_out = true;
     break;
   end
   try
@@ -115,6 +124,7 @@ while improved && cap - count >= 1 && ~reached
   % NLopt's codes: 2 the objective limit, 6 the time limit.
   reached = code == 2 || fval <= settings.objective_limit;
   if code == 6
+    timed_out = true;
     break;
   end
   step = step * nlopt_setting(method, 4);
@@ -125,6 +135,7 @@ function phase = phase_settings(settings, budget)
 % A global search of a later phase: its share of what is left of the
 % budget, in whole subdomain cycles as in choose_settings.
 phase = settings;
+phase.search_evaluations = Inf;
 global_budget = max(2, budget - round(settings.hybrid.share * budget));
 [phase.refinement_cycles, phase.subdomain_cycles] = cycles_of(global_budget, ...
   settings.refinement_cycles);

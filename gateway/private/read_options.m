@@ -85,5 +85,6 @@ known = {
   'HybridFcn',              'HybridFcn'
   'PlotFcn',                'PlotFcn'
   'PlotFcns',               'PlotFcn'
+  'InitialPoints',          'InitialPoints'
 };
 end

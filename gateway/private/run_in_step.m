@@ -17,7 +17,8 @@ remaining = max(settings.max_time - toc(clock), realmin);
 try
   [fvals, xs, funccounts, iterations, reasons] = tarvomin_mex('vectorized', fun, lb, ub, ...
     settings.resolution, settings.refinement_cycles, settings.subdomain_cycles, seeds, ...
-    settings.objective_limit, remaining, progress, alone && has_callbacks, alone && show_iter);
+    settings.objective_limit, remaining, progress, alone && has_callbacks, alone && show_iter, ...
+    settings.search_evaluations);
 catch failure
   raise_as_tarvomin(failure);
 end

@@ -2,7 +2,7 @@ function run = run_one(fun, lb, ub, settings, seed, max_time, progress, each_cyc
 try
   [fval, x, funccount, iterations, reason] = tarvomin_mex(fun, lb, ub, settings.resolution, ...
     settings.refinement_cycles, settings.subdomain_cycles, seed, settings.objective_limit, ...
-    max_time, progress, each_cycle, show_iter);
+    max_time, progress, each_cycle, show_iter, settings.search_evaluations);
 catch failure
   raise_as_tarvomin(failure);
 end

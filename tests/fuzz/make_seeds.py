@@ -290,9 +290,11 @@ def step_call(inputs, nlhs=5, fun=(), fun_late=(0, "COLUMN", 0), count=190):
     return bytes(data + script(ROWS_OPS, fun, fun_late))
 
 
-def step_box(seeds=(small(2), small(3), small(4)), **settings):
+def step_box(seeds=(small(2), small(3), small(4)), evaluations=INF, **settings):
+    # The thirteenth input, the evaluation limit, after the twelve.
     shape = {1: SCALAR, 3: ROW3}[len(seeds)]
-    return replaced(tarvomin_box(**settings), 6, array(DOUBLE, shape, *seeds))
+    return replaced(tarvomin_box(**settings), 6, array(DOUBLE, shape, *seeds)) + [
+        scalar(evaluations)]
 
 
 TARVOMIN_SEEDS.update({
@@ -303,6 +305,7 @@ TARVOMIN_SEEDS.update({
     "step-rows-and-disturbances": step_call(step_box(), fun=[
         ("ROW", 0), ("RESEED", 3), ("INNER_SEARCH", 1), ("NESTED_CAUGHT", 0)]),
     "step-time-limit": step_call(step_box(subdomain=small(8), max_time=TINY)),
+    "step-evaluation-limit": step_call(step_box(evaluations=small(13), subdomain=small(4))),
     "step-wrong-count": step_call(step_box(), fun_late=(2, "WRONG_COUNT", 1)),
     "step-matrix": step_call(step_box(), fun=[("MATRIX", 0)]),
     "step-complex": step_call(step_box(), fun_late=(1, "COMPLEX", 0)),

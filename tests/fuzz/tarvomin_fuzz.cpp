@@ -4,8 +4,11 @@
 // no engine allocation alive. Whatever fun and the progress function do in
 // between (seed the engine's generator, run searches of their own, call
 // tarvomin_mex again), fun must be asked about exactly the points the engine
-// run alone asks about, and the progress function and the results must show
-// the engine's best so far at the end of each cycle.
+// run alone asks about (NaN costs reach it as +Inf), and the progress
+// function and the results must show the call's best so far: the lowest
+// cost fun gave (NaN only when nothing else), at the engine's best point
+// when the engine holds that cost. The time limit and the evaluation limit
+// may end the search after any evaluation.
 //
 // The local form ('local' first, the NLopt finish) is fuzzed too: its own
 // checks are those of any call (the right error or results, nothing left
@@ -21,9 +24,9 @@
 // empty.
 //
 // Input format, read byte by byte from the front (missing bytes read as 0):
-//   nrhs (12 unless the byte is 224 or more, then byte % 14; 200 to 223 is
+//   nrhs (13 unless the byte is 224 or more, then byte % 14; 200 to 223 is
 //     the local form: 12 inputs below 212, otherwise byte - 211; 190 to 199
-//     the starts-in-step form with 12 inputs after its name), nlhs % 7,
+//     the starts-in-step form with 13 inputs after its name), nlhs % 7,
 //   per input: kind, shape, then one value code per element (see
 //     fuzz_support.h); kind % 19 is one of the sixteen basic classes, the
 //     slot's own function handle (16: fun in input 1, the progress function
@@ -35,7 +38,7 @@
 //   then its late step: call number (byte, 0 = none), operation, parameter.
 // Call i (from 0) of either function follows its script entry i % length (an
 // empty script is the bowl, or "go on"), except at its late step's call.
-// The starts-in-step form reads its 12 inputs as above (the seeds are input
+// The starts-in-step form reads its 13 inputs as above (the seeds are input
 // 7), then fun's script: length % 9, then per entry an operation and a
 // parameter, one entry per call of fun.
 // The local form reads its inputs 2 to nrhs as above, except input 7, the
@@ -62,7 +65,7 @@ using namespace fuzz;
 
 namespace id = tarvomin_error_id;
 
-constexpr int INPUT_COUNT = 12;
+constexpr int INPUT_COUNT = 13;
 constexpr int OUTPUT_COUNT = 5;
 // A search never asks fun for more: longer ones end with this host error.
 constexpr int CALL_BUDGET = 300;
@@ -184,7 +187,7 @@ struct Run {
     std::vector<double> lower, upper, resolution;
     long long refinement = 0, subdomain = 0;
     int32_t seed = 0;
-    double target = 0, max_time = 0;
+    double target = 0, max_time = 0, max_evaluations = 0;
     bool progress = false, each_cycle = false, display = false;
 
     Script fun_script, progress_script;
@@ -519,6 +522,10 @@ int expected_rejection(int nlhs, const std::vector<InputPlan>& in) {
     }
     if (!is_scalar_setting(in[10])) return 11;
     if (!is_scalar_setting(in[11])) return 12;
+    if (!is_scalar_setting(in[12]) || !(in[12].values[0] >= 1) ||
+        in[12].values[0] != std::floor(in[12].values[0])) {
+        return 13;
+    }
     return 0;
 }
 
@@ -543,7 +550,8 @@ double reference_cost(SearchContext* context, const double* point) {
     const std::size_t call = reference->points.size();
     reference->points.emplace_back(point, point + context->dimension);
     if (call >= active->costs.size()) throw ReferenceEnd{};
-    return active->costs[call];
+    const double cost = active->costs[call];
+    return std::isnan(cost) ? kInf : cost;
 }
 
 int reference_hook(SearchContext* context, int cycles_completed) {
@@ -604,6 +612,32 @@ long long target_evaluation() {
     return 0;
 }
 
+// The lowest of fun's first `count` costs and its point, NaN losing to any
+// other cost, the first of equals kept.
+struct Best {
+    double cost;
+    std::vector<double> point;
+};
+
+Best record_of(std::size_t count) {
+    Best best = {kNaN, {}};
+    for (std::size_t j = 0; j < count && j < active->costs.size(); ++j) {
+        const double cost = active->costs[j];
+        if (j == 0 || cost < best.cost || (std::isnan(best.cost) && !std::isnan(cost))) {
+            best = {cost, active->points[j]};
+        }
+    }
+    return best;
+}
+
+// The call's best at the end of a cycle: the engine's when it holds the
+// lowest cost, the record otherwise.
+Best best_at(const Snapshot& snapshot) {
+    const Best record = record_of(static_cast<std::size_t>(snapshot.evaluations));
+    if (snapshot.best_cost == record.cost) return {snapshot.best_cost, snapshot.best_point};
+    return record;
+}
+
 void check_progress_calls(const Reference& ref, bool ended_normally, long long cycles) {
     const auto& calls = active->progress_calls;
     if (!active->progress || !(active->each_cycle || active->display)) {
@@ -647,11 +681,10 @@ void check_progress_calls(const Reference& ref, bool ended_normally, long long c
                     call.fun_calls == snapshot.evaluations,
                 "progress funccount " + exact(call.funccount) + " is not the engine's " +
                     std::to_string(snapshot.evaluations));
-        require(same_bits(call.fval, snapshot.best_cost),
-                "progress fval " + exact(call.fval) + " is not the engine's best so far " +
-                    exact(snapshot.best_cost));
-        require(same_point(call.x, snapshot.best_point),
-                "progress x is not the engine's best point so far");
+        const Best best = best_at(snapshot);
+        require(same_bits(call.fval, best.cost),
+                "progress fval " + exact(call.fval) + " is not the best so far " + exact(best.cost));
+        require(same_point(call.x, best.point), "progress x is not the best point so far");
         require(same_bits(call.boxwidth, snapshot.box_width),
                 "progress boxwidth " + exact(call.boxwidth) + " is not the engine's " +
                     exact(snapshot.box_width));
@@ -664,11 +697,15 @@ void check_progress_calls(const Reference& ref, bool ended_normally, long long c
     if (!ended_normally) {
         return;
     }
-    // The search's end: the last cycle is shown once, by its own line or by
-    // the closing call.
+    // The search's end is shown once, by its last cycle's own line or by
+    // the closing call (always the latter when it was cut short mid-cycle).
+    const int evaluations = static_cast<int>(active->points.size());
     bool last_shown = false;
     for (const ProgressRecord& call : calls) {
-        if (call.state == "iter" && call.iteration == cycles && call.show_line) last_shown = true;
+        if (call.state == "iter" && call.iteration == cycles && call.show_line &&
+            call.fun_calls == evaluations) {
+            last_shown = true;
+        }
     }
     if (active->display) {
         require(last_shown != (last_calls == 1),
@@ -676,7 +713,7 @@ void check_progress_calls(const Reference& ref, bool ended_normally, long long c
     }
     if (last_calls == 1) {
         require(calls.back().iteration == static_cast<double>(cycles) &&
-                    calls.back().fun_calls == static_cast<int>(active->points.size()),
+                    calls.back().fun_calls == evaluations,
                 "the 'last' call does not show the search's end");
     }
 }
@@ -696,17 +733,44 @@ void check_results(mxArray* plhs[], const Reference& ref) {
         results[i] = mxGetScalar(plhs[i]);
     }
     // Found from what fun and the progress function saw, when the result
-    // itself was not asked for.
+    // itself was not asked for. A search ends at the end of a cycle, or
+    // after any evaluation once the time limit has passed or when the
+    // evaluation limit allows no more.
     const std::size_t evaluations = active->points.size();
-    require(ref.cycles.size() >= 1, "the engine ended no cycle");
-    long long cycles = 0;
+    require(ref.cycles.size() >= 1 || evaluations < static_cast<std::size_t>(2 * active->refinement),
+            "the engine ended no cycle");
+    long long at_cycle_end = 0;  // the cycle that ends at this evaluation
+    long long completed = 0;     // cycles ended before it
     for (std::size_t c = 0; c < ref.cycles.size(); ++c) {
         if (ref.cycles[c].evaluations == static_cast<long long>(evaluations)) {
-            cycles = static_cast<long long>(c) + 1;
-            break;
+            at_cycle_end = static_cast<long long>(c) + 1;
+        } else if (ref.cycles[c].evaluations < static_cast<long long>(evaluations)) {
+            completed = static_cast<long long>(c) + 1;
         }
     }
-    require(cycles > 0, "the search did not end at the end of a cycle");
+    const bool timed = active->max_time < kInf;
+    const bool at_limit = static_cast<double>(evaluations) == active->max_evaluations;
+    require(at_cycle_end > 0 || timed || at_limit, "the search did not end at the end of a cycle");
+    // A cycle's last evaluation past the time limit ends the search before
+    // the cycle counts as ended; the evaluation limit lets it end.
+    long long cycles = at_cycle_end > 0 ? at_cycle_end : completed;
+    const bool maybe_cut = at_cycle_end > 0 && timed;
+    if (maybe_cut) {
+        // Which it was shows in the iterations, or in the progress calls.
+        const auto& calls = active->progress_calls;
+        bool hook_ran = false;
+        for (const ProgressRecord& call : calls) {
+            if (call.state == "iter" && call.iteration == at_cycle_end) hook_ran = true;
+        }
+        if (filled > 3) {
+            if (results[3] == static_cast<double>(completed)) cycles = completed;
+        } else if (active->progress && active->each_cycle) {
+            if (!hook_ran) cycles = completed;
+        } else if (!calls.empty() && calls.back().state == "last") {
+            if (calls.back().iteration == completed && !hook_ran) cycles = completed;
+        }
+    }
+    const bool cut = at_cycle_end == 0 || cycles == completed;
     if (filled > 2) {
         require(results[2] == static_cast<double>(evaluations),
                 "funccount " + exact(results[2]) + " but fun ran " + std::to_string(evaluations) +
@@ -716,12 +780,23 @@ void check_results(mxArray* plhs[], const Reference& ref) {
         require(results[3] == static_cast<double>(cycles),
                 "iterations " + exact(results[3]) + ", expected " + std::to_string(cycles));
     }
-    const Snapshot& end = ref.cycles[static_cast<std::size_t>(cycles) - 1];
-    require(same_bits(results[0], end.best_cost),
-            "fval " + exact(results[0]) + " is not the engine's best " + exact(end.best_cost));
+    // The cost is the record's in every case; the point is the engine's
+    // when the search ended with a whole cycle and the engine holds that
+    // cost, and the record's when it was cut short. (After a cycle's end, a
+    // search cut at the evaluation limit may be either.)
+    const Best expected = record_of(evaluations);
+    require(same_bits(results[0], expected.cost),
+            "fval " + exact(results[0]) + " is not the best so far " + exact(expected.cost));
     if (filled > 1) {
         require(is_point_of_shape(plhs[1]), "x does not have lb's shape");
-        require(same_point(values_of(plhs[1]), end.best_point), "x is not the engine's best point");
+        const std::vector<double> x = values_of(plhs[1]);
+        bool known_point = same_point(x, expected.point);
+        if (at_cycle_end > 0 && (!cut || at_limit || maybe_cut)) {
+            const Best whole = best_at(ref.cycles[static_cast<std::size_t>(at_cycle_end) - 1]);
+            known_point = known_point || same_point(x, whole.point);
+            if (!cut && !at_limit && !maybe_cut) known_point = same_point(x, whole.point);
+        }
+        require(known_point, "x is not the best point so far");
     }
     check_progress_calls(ref, true, cycles);
 
@@ -729,7 +804,7 @@ void check_results(mxArray* plhs[], const Reference& ref) {
     // the first cost at the target unless NaN costs hide it.
     const std::size_t reached = ref.target_cycle;
     const long long first_at_target = target_evaluation();
-    if (first_at_target >= 0) {
+    if (first_at_target >= 0 && !cut) {
         require((first_at_target != 0) == (reached != 0) &&
                     (reached == 0 ||
                      ref.cycles[reached - 1].evaluations == first_at_target),
@@ -739,37 +814,29 @@ void check_results(mxArray* plhs[], const Reference& ref) {
     for (const ProgressRecord& call : active->progress_calls) {
         if (call.state == "iter" && call.iteration == cycles && call.stop) stop_asked = true;
     }
-    const bool all_cycles = cycles == active->subdomain;
-    if (reached != 0) {
+    const bool all_cycles = cycles == active->subdomain && !cut;
+    // NaN reaches the engine as +Inf, which a target of +Inf takes.
+    const double engine_cost = std::isnan(expected.cost) ? kInf : expected.cost;
+    const bool target_seen =
+        active->target >= expected.cost || (!cut && active->target >= engine_cost);
+    if (reached != 0 && !cut) {
         require(static_cast<std::size_t>(cycles) == reached,
                 "the search went on past the cycle that reached the target");
-        require(ref.finished && same_bits(results[0], ref.cost),
-                "a search ended at the target does not give the engine's result");
-    } else if (all_cycles) {
-        require(ref.finished && same_bits(results[0], ref.cost),
-                "a search that ran every cycle does not give the engine's result");
-    } else {
-        require(stop_asked || active->max_time < kInf,
+    } else if (!all_cycles) {
+        require(stop_asked || timed || at_limit || target_seen,
                 "the search ended early with no reason to");
     }
     if (filled <= 4) return;
     const double reason = results[4];
-    if (reached != 0) {
-#ifdef TARVOMIN_FUZZ_TOLERATE_TARGET_REASON
-        // Until the target takes precedence in the reason: also a stop
-        // request or the time limit in the target's cycle.
-        require(reason == 1 || (reason == 2 && stop_asked) || (reason == 3 && active->max_time < kInf),
-                "reason " + exact(reason) + " for a search that reached the target");
-#else
+    if (target_seen) {
         require(reason == 1, "reason " + exact(reason) + " for a search that reached the target");
-#endif
     } else if (reason == 0) {
-        require(all_cycles, "reason 0 for a search that did not run every cycle");
+        require(all_cycles || at_limit, "reason 0 for a search that did not run every cycle");
         require(!stop_asked, "reason 0 although the progress function asked to stop");
     } else if (reason == 2) {
         require(stop_asked, "reason 2 without a stop request in the last cycle");
     } else if (reason == 3) {
-        require(active->max_time < kInf, "reason 3 without a time limit");
+        require(timed, "reason 3 without a time limit");
         require(!stop_asked, "reason 3 although the progress function asked to stop");
     } else {
         fail("reason " + exact(reason) + " for a search that did not reach the target");
@@ -1018,7 +1085,9 @@ void rows_fun(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
             "fun was not handed a live real double matrix");
     const int n = active->dimension;
     const std::size_t m = mxGetM(X);
-    require(mxGetN(X) == static_cast<std::size_t>(n) && m >= 2 && m % 2 == 0 &&
+    // Two rows for each start still running, one for a start whose
+    // evaluation limit leaves it one.
+    require(mxGetN(X) == static_cast<std::size_t>(n) && m >= 1 &&
                 m <= 2 * static_cast<std::size_t>(step_active->starts),
             "fun was handed a " + std::to_string(m) + "-by-" + std::to_string(mxGetN(X)) +
                 " matrix");
@@ -1040,7 +1109,8 @@ void rows_fun(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
         case RowsOp::COLUMN: result = standin::create_matrix(m, 1, costs); break;
         case RowsOp::ROW: result = standin::create_matrix(1, m, costs); break;
         case RowsOp::WRONG_COUNT: {
-            const std::size_t count = step.parameter & 1 ? m + 1 : m - 1 - step.parameter % (m - 1);
+            const std::size_t count =
+                step.parameter & 1 || m == 1 ? m + 1 : m - 1 - step.parameter % (m - 1);
             costs.resize(count, 1.0);
             result = step.parameter & 2 ? standin::create_matrix(1, count, costs)
                                         : standin::create_matrix(count, 1, costs);
@@ -1106,33 +1176,39 @@ int step_rejection(int nlhs, const std::vector<InputPlan>& in) {
     return expected_rejection(nlhs, single);
 }
 
-// The engine alone with the seed and point_cost: its points and result.
+// A start alone: the search's own form with the start's seed and a fun of
+// one point with the same costs, point_cost; the points it was asked about
+// and its five results.
 struct Alone {
     std::vector<std::vector<double>> points;
-    double cost = 0;
-    std::vector<double> point;
+    std::vector<std::vector<double>> results;
 };
 Alone* alone_active = nullptr;
 
-double alone_cost(SearchContext* context, const double* point) {
-    alone_active->points.emplace_back(point, point + context->dimension);
-    return point_cost(point, context->dimension);
+void point_fun(int nlhs, mxArray* plhs[], int, mxArray* prhs[]) {
+    const double* x = mxGetPr(prhs[0]);
+    const int n = static_cast<int>(mxGetNumberOfElements(prhs[0]));
+    alone_active->points.emplace_back(x, x + n);
+    if (nlhs > 0) plhs[0] = standin::create_scalar(point_cost(x, n));
 }
 
-Alone run_alone(const Run& run, int32_t seed) {
+Alone run_alone(const Run& run, double seed) {
     Alone alone;
     alone_active = &alone;
-    SearchContext* context = context_create(run.dimension, static_cast<int>(run.refinement),
-                                            static_cast<int>(run.subdomain), run.target);
-    for (int i = 0; i < run.dimension; ++i) {
-        context->axes[i] = axis_create(run.lower[i], run.upper[i]);
-        context->axes[i]->precision = run.resolution[i];
+    std::vector<mxArray*> inputs;
+    for (std::size_t slot = 0; slot < run.plans.size(); ++slot) {
+        inputs.push_back(slot == 6 ? standin::create_scalar(seed) : create_input(run.plans[slot]));
     }
-    context->cost_function = alone_cost;
-    context->seed = seed;
-    alone.cost = run_search(context);
-    alone.point.assign(context->best_point, context->best_point + run.dimension);
-    context_release(context);
+    mxArray* plhs[OUTPUT_COUNT + 1] = {};
+    standin::register_function(FUN_NAME, point_fun);
+    const Ending ending = call_entry(OUTPUT_COUNT, plhs, inputs);
+    require(ending.outcome == Outcome::RESULTS, "a start alone failed: " + ending.error.message);
+    for (int slot = 0; slot < OUTPUT_COUNT; ++slot) {
+        const double* values = mxGetPr(plhs[slot]);
+        alone.results.emplace_back(values, values + mxGetNumberOfElements(plhs[slot]));
+    }
+    for (mxArray* p : plhs) mxDestroyArray(p);
+    for (mxArray* a : inputs) mxDestroyArray(a);
     alone_active = nullptr;
     return alone;
 }
@@ -1190,22 +1266,6 @@ void run_in_step(Bytes& bytes) {
         }
         count("in step timed");
     } else {
-        // The rows of each call: two for each start still running, in start
-        // order, each the next point of that start alone.
-        std::vector<Alone> alone;
-        for (double seed : run.plans[6].values) alone.push_back(run_alone(run, static_cast<int32_t>(seed)));
-        std::vector<std::size_t> used(alone.size(), 0);
-        for (const auto& rows : step_run.rows) {
-            std::size_t r = 0;
-            for (std::size_t j = 0; j < alone.size(); ++j) {
-                if (used[j] == alone[j].points.size()) continue;
-                for (int b = 0; b < 2; ++b, ++r) {
-                    require(r < rows.size() && same_point(rows[r], alone[j].points[used[j]++]),
-                            "a row is not the next point of its start alone");
-                }
-            }
-            require(r == rows.size(), "a call carries rows of no running start");
-        }
         if (run.failed) {
             count("in step failed: " + (run.expected.outcome == Outcome::INTERRUPT
                                             ? std::string("interrupt")
@@ -1215,19 +1275,33 @@ void run_in_step(Bytes& bytes) {
             require(ending.outcome == Outcome::RESULTS,
                     "a valid call in step failed with " + ending.error.identifier + ": " +
                         ending.error.message);
-            const std::size_t k = alone.size();
-            for (std::size_t j = 0; j < k; ++j) {
-                require(used[j] == alone[j].points.size(), "a start in step ended early");
-                require(same_point({mxGetPr(plhs[0])[j]}, {alone[j].cost}),
-                        "a start's fval is not the engine's alone");
-                if (run.nlhs > 1) {
-                    const double* x = mxGetPr(plhs[1]) + j * run.dimension;
-                    require(same_point(std::vector<double>(x, x + run.dimension), alone[j].point),
-                            "a start's x is not the engine's alone");
+            // Each start as the search's own form gives it for its seed, and
+            // the rows of each call: those of every start still running, in
+            // start order, each the next points of that start alone (two, or
+            // what its evaluation limit leaves).
+            std::vector<Alone> alone;
+            for (double seed : run.plans[6].values) alone.push_back(run_alone(run, seed));
+            standin::register_function(FUN_NAME, fun);
+            std::vector<std::size_t> used(alone.size(), 0);
+            for (const auto& rows : step_run.rows) {
+                std::size_t r = 0;
+                for (std::size_t j = 0; j < alone.size(); ++j) {
+                    const std::size_t left = alone[j].points.size() - used[j];
+                    for (std::size_t b = 0; b < std::min<std::size_t>(2, left); ++b, ++r) {
+                        require(r < rows.size() && same_point(rows[r], alone[j].points[used[j]++]),
+                                "a row is not the next point of its start alone");
+                    }
                 }
-                if (run.nlhs > 2) {
-                    require(mxGetPr(plhs[2])[j] == static_cast<double>(alone[j].points.size()),
-                            "a start's funccount is not its points");
+                require(r == rows.size(), "a call carries rows of no running start");
+            }
+            for (std::size_t j = 0; j < alone.size(); ++j) {
+                require(used[j] == alone[j].points.size(), "a start in step ended early");
+                for (int slot = 0; slot < std::min(run.nlhs, OUTPUT_COUNT); ++slot) {
+                    const std::size_t per_start = slot == 1 ? run.dimension : 1;
+                    const double* got = mxGetPr(plhs[slot]) + j * per_start;
+                    require(same_point(std::vector<double>(got, got + per_start),
+                                       alone[j].results[slot]),
+                            "result " + std::to_string(slot + 1) + " of a start is not its own alone");
                 }
             }
             count("in step results");
@@ -1273,6 +1347,7 @@ void run_one(const uint8_t* data, std::size_t size) {
         run.seed = static_cast<int32_t>(in[6].values[0]);
         run.target = in[7].values[0];
         run.max_time = in[8].values[0];
+        run.max_evaluations = in[12].values[0];
         run.progress = in[9].class_name == "function_handle";
         run.each_cycle = in[10].values[0] != 0;
         run.display = in[11].values[0] != 0;
@@ -1293,7 +1368,7 @@ void run_one(const uint8_t* data, std::size_t size) {
         require(outcome == Outcome::HOST_ERROR && error.identifier == id::PRIVATE_INPUTS,
                 "expected privateInputs, got " +
                     (outcome == Outcome::HOST_ERROR ? error.identifier : "no error"));
-        const std::string named = rejection == -1   ? "(it takes 12 inputs)"
+        const std::string named = rejection == -1   ? "(it takes 13 inputs)"
                                   : rejection == -2 ? "(it gives 5 results)"
                                                     : "(input " + std::to_string(rejection) + ",";
         require(error.message.find(named) != std::string::npos,
@@ -1316,12 +1391,24 @@ void run_one(const uint8_t* data, std::size_t size) {
             failed = true;
             run.expected = missing;
             require(run.points.empty(), "fun ran through a handle to a missing function");
-        } else if (!failed && run.progress_missing && (run.each_cycle || run.display)) {
-            // The end of the first cycle calls it, target or not.
+        } else if (!failed && run.progress_missing && (run.each_cycle || run.display) &&
+                   !(outcome == Outcome::RESULTS && !run.display &&
+                     (run.max_time < kInf ||
+                      static_cast<double>(run.points.size()) == run.max_evaluations) &&
+                     (ref.cycles.empty() ||
+                      static_cast<long long>(run.points.size()) <= ref.cycles[0].evaluations))) {
+            // (A search cut short before its first cycle ended, without
+            // display lines, never calls it.)
+            // The end of the first cycle calls it, target or not; or the
+            // closing line of a search cut short before that.
             failed = true;
             run.expected = missing;
-            require(!ref.cycles.empty() &&
-                        static_cast<long long>(run.points.size()) == ref.cycles[0].evaluations,
+            const bool cut_early =
+                run.display && (run.max_time < kInf ||
+                                static_cast<double>(run.points.size()) == run.max_evaluations);
+            require((!ref.cycles.empty() &&
+                     static_cast<long long>(run.points.size()) == ref.cycles[0].evaluations) ||
+                        cut_early,
                     "the missing progress function was not the end of the first cycle");
         }
         if (failed) {

@@ -311,6 +311,12 @@ TEST_F(TarvominFailures, PrivateInputsAreCheckedInputByInput) {
          "input 12, display lines"},
         {"display complex", 11, [] { return standin::create_array("double", 1, 1, {1}, true); },
          "input 12, display lines"},
+        {"evaluation limit zero", 12, [] { return standin::create_scalar(0); },
+         "input 13, evaluation limit"},
+        {"evaluation limit a fraction", 12, [] { return standin::create_scalar(2.5); },
+         "input 13, evaluation limit"},
+        {"evaluation limit NaN", 12, [] { return standin::create_scalar(kNaN); },
+         "input 13, evaluation limit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,7 +335,7 @@ TEST_F(TarvominFailures, PrivateInputsAreCheckedInputByInput) {
 
 TEST_F(TarvominFailures, InputAndResultCountsAreChecked) {
     const std::string prefix = "tarvomin_mex is tarvomin's own: call tarvomin instead";
-    for (int nrhs : {0, 1, 11, 13}) {
+    for (int nrhs : {0, 1, 12, 14}) {
         SCOPED_TRACE("nrhs " + std::to_string(nrhs));
         std::vector<mxArray*> inputs = make_inputs(Problem{});
         while (static_cast<int>(inputs.size()) > nrhs) {
@@ -339,7 +345,7 @@ TEST_F(TarvominFailures, InputAndResultCountsAreChecked) {
         while (static_cast<int>(inputs.size()) < nrhs) inputs.push_back(standin::create_scalar(1));
         const CallResult result = call(inputs);
         EXPECT_EQ(result.identifier, id::PRIVATE_INPUTS);
-        EXPECT_EQ(result.message, prefix + " (it takes 12 inputs)");
+        EXPECT_EQ(result.message, prefix + " (it takes 13 inputs)");
         EXPECT_TRUE(fun_log.calls.empty());
     }
     const CallResult result = call(make_inputs(Problem{}), 6);

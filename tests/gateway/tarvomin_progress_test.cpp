@@ -344,7 +344,8 @@ TEST_F(TarvominProgress, TargetCycleReportsTheTarget) {
     } cases[] = {
         {"nothing else", 0.25, false, kInf},
         {"a stop request in that cycle", 0.25, true, kInf},
-        // Reached in the first cycle, which outlasts the limit.
+        // Reached by the first evaluation, which outlasts the limit and so
+        // ends the search there.
         {"the time limit past in that cycle", 1e300, false, 1e-6},
     };
     for (const auto& c : cases) {
@@ -370,8 +371,13 @@ TEST_F(TarvominProgress, TargetCycleReportsTheTarget) {
             return stop ? mxCreateLogicalScalar(true) : keep_going(call, seen);
         });
         const CallResult result = run(p);
-        expect_results_of_engine(result, engine, p);
-        EXPECT_EQ(progress_log.size(), target_cycle);
+        if (c.max_time < kInf) {
+            EXPECT_EQ(result.evaluations(), 1.0);
+            EXPECT_EQ(bits(result.cost()), bits(bowl_cost(engine.points[0])));
+        } else {
+            expect_results_of_engine(result, engine, p);
+            EXPECT_EQ(progress_log.size(), target_cycle);
+        }
         EXPECT_EQ(reason_of(result), 1.0) << "the search stopped at the target";
     }
 }

@@ -1,7 +1,8 @@
 // What a tarvomin_mex call that runs to its end returns, and what fun is
 // asked on the way: the engine's search over the bounds' box, point for
 // point, with every point and x in the bounds' shape; the result slots the
-// caller asked for; costs of every numeric class; the time limit; and a
+// caller asked for; costs of every numeric class; the time limit after
+// every evaluation; and a
 // search that host calls cannot disturb through the engine's generator.
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,42 @@ TEST_F(TarvominResults, CostsOfEveryNumericClassCount) {
     }
 }
 
+// NaN is no value: the engine sees it as the worst cost, so that every
+// finite cost improves on it, and a finite cost is the result once fun has
+// given one, however the engine ranked it.
+TEST_F(TarvominResults, AFiniteCostSeenIsTheResult) {
+    const struct {
+        const char* what;
+        int finite_from;  // the first call with a finite cost
+    } cases[] = {
+        {"NaN first", 2},
+        {"NaN for the first cycle", 7},
+        {"NaN until the last evaluation", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Problem p;  // 4 cycles of 6 evaluations
+        standin::clear_functions();
+        int call = 0;
+        register_cost([&](const std::vector<double>& point) {
+            return ++call < c.finite_from ? kNaN : bowl_cost(point);
+        });
+        const CallResult result = run(p);
+        ASSERT_EQ(fun_log.calls.size(), 24u);
+        double lowest = kInf;
+        std::vector<double> at;
+        for (std::size_t j = static_cast<std::size_t>(c.finite_from) - 1; j < 24; ++j) {
+            const double cost = bowl_cost(fun_log.calls[j].input.values);
+            if (cost < lowest) {
+                lowest = cost;
+                at = fun_log.calls[j].input.values;
+            }
+        }
+        EXPECT_EQ(bits(result.cost()), bits(lowest));
+        expect_same_values(at, result.point(), "x");
+    }
+}
+
 TEST_F(TarvominResults, NonFiniteCostsAreCosts) {
     Problem p;
     p.refinement = 4;
@@ -191,23 +228,83 @@ TEST_F(TarvominResults, NonFiniteCostsAreCosts) {
     }
 }
 
-TEST_F(TarvominResults, TimeLimitEndsTheSearchAfterTheCycle) {
-    Problem p;
-    p.refinement = 3;
-    p.subdomain = 50;
-    p.max_time = 1e-6;
-    standin::clear_functions();
-    // The first evaluation outlasts the limit, so the first cycle's end is
-    // past it however fast the machine.
-    register_fun([](int call, const std::vector<double>& point) {
-        if (call == 1) spend(1e-4);
-        return cost_reply(bowl_cost)(call, point);
-    });
-    const CallResult result = run(p);
-    const EngineRun engine = run_engine(p);
-    EXPECT_EQ(reason_of(result), 3.0);
-    expect_results_of_engine(result, engine, p, 1);
-    expect_engine_points(engine, 6);
+// The time limit holds after every evaluation: the evaluation that passes
+// it is the last, mid-cycle or not, and the result is the lowest cost
+// evaluated up to there. A slow evaluation passes the limit however fast the
+// machine; the evaluations before it have a generous margin.
+TEST_F(TarvominResults, TimeLimitEndsTheSearchAfterTheEvaluationThatPassesIt) {
+    const struct {
+        const char* what;
+        double max_time;
+        int slow_call;
+    } cases[] = {
+        {"the first evaluation", 1e-6, 1},
+        {"mid-cycle", 0.5, 5},      // a cycle here is 6 evaluations
+        {"a later cycle", 0.5, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Problem p;
+        p.refinement = 3;
+        p.subdomain = 50;
+        p.max_time = c.max_time;
+        p.progress = true;
+        p.each_cycle = true;
+        p.display_lines = true;
+        standin::clear_functions();
+        register_progress(keep_going);
+        register_fun([&c](int call, const std::vector<double>& point) {
+            if (call == c.slow_call) spend(c.max_time + 0.1);
+            return cost_reply(bowl_cost)(call, point);
+        });
+        const CallResult result = run(p);
+        const EngineRun engine = run_engine(p);
+        const std::size_t evaluations = static_cast<std::size_t>(c.slow_call);
+        expect_engine_points(engine, evaluations);
+        std::size_t best = 0;
+        for (std::size_t j = 1; j < evaluations; ++j) {
+            if (bowl_cost(engine.points[j]) < bowl_cost(engine.points[best])) best = j;
+        }
+        EXPECT_EQ(reason_of(result), 3.0);
+        EXPECT_EQ(result.evaluations(), static_cast<double>(evaluations));
+        EXPECT_EQ(iterations_of(result), static_cast<double>(evaluations / 6));
+        EXPECT_EQ(bits(result.cost()), bits(bowl_cost(engine.points[best])));
+        expect_same_values(engine.points[best], result.point(), "x");
+        // One progress call per whole cycle, and the closing line shows the
+        // search's end.
+        ASSERT_EQ(progress_log.size(), evaluations / 6 + 1);
+        EXPECT_EQ(progress_log.back().state, "last");
+        EXPECT_EQ(progress_log.back().funccount, static_cast<double>(evaluations));
+        EXPECT_EQ(bits(progress_log.back().fval), bits(result.cost()));
+    }
+}
+
+// The evaluation limit ends the search after that many evaluations, with
+// the engine's points up to there and the lowest cost among them; a limit
+// at the search's own length changes nothing.
+TEST_F(TarvominResults, EvaluationLimitCutsTheLastCycleShort) {
+    for (const double limit : {1.0, 5.0, 13.0, 24.0}) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        Problem p;  // 4 cycles of 6 evaluations
+        p.max_evaluations = limit;
+        const CallResult result = run(p);
+        const EngineRun engine = run_engine(p);
+        const std::size_t evaluations = static_cast<std::size_t>(limit);
+        if (evaluations == engine.points.size()) {
+            expect_results_of_engine(result, engine, p);
+            continue;
+        }
+        expect_engine_points(engine, evaluations);
+        std::size_t best = 0;
+        for (std::size_t j = 1; j < evaluations; ++j) {
+            if (bowl_cost(engine.points[j]) < bowl_cost(engine.points[best])) best = j;
+        }
+        EXPECT_EQ(reason_of(result), 0.0);
+        EXPECT_EQ(result.evaluations(), limit);
+        EXPECT_EQ(iterations_of(result), static_cast<double>(evaluations / 6));
+        EXPECT_EQ(bits(result.cost()), bits(bowl_cost(engine.points[best])));
+        expect_same_values(engine.points[best], result.point(), "x");
+    }
 }
 
 // The engine's generator is one per process; a fun or progress function that

@@ -29,7 +29,7 @@ using gateway_test::kInf;
 using gateway_test::kNaN;
 using gateway_test::Outcome;
 
-constexpr int kInputCount = 12;
+constexpr int kInputCount = 13;
 constexpr int kOutputCount = 5;
 
 // The MEX's inputs as plain values. The bounds take `shape`; the upper
@@ -48,6 +48,7 @@ struct Problem {
     bool progress = false;  // the "progress" handle, or [] for none
     bool each_cycle = false;
     bool display_lines = false;
+    double max_evaluations = kInf;
 
     int dimension() const { return static_cast<int>(lower.size()); }
 };
@@ -79,6 +80,7 @@ inline std::vector<mxArray*> make_inputs(const Problem& p) {
         p.progress ? standin::create_handle("progress") : standin::create_matrix(0, 0, {}),
         mxCreateLogicalScalar(p.each_cycle),
         mxCreateLogicalScalar(p.display_lines),
+        standin::create_scalar(p.max_evaluations),
     };
 }
 

@@ -259,26 +259,52 @@ TEST_F(TarvominVectorized, BadResultsAndFailuresLeaveNothingBehind) {
     }
 }
 
-// NaN and Inf are costs like any other.
-TEST_F(TarvominVectorized, NaNAndInfAreCosts) {
-    Problem p;
-    auto odd = [](std::vector<double> costs) {
-        for (double& cost : costs) {
-            if (cost > 2) cost = cost > 3 ? kInf : kNaN;
+// Each start in step gives what the search's own form gives for its seed
+// alone, with a fun of one point and the same costs: NaN and Inf among
+// them (NaN counts as no value), an evaluation limit that cuts the last
+// batch of every start in two, and one that ends them at a batch's edge.
+TEST_F(TarvominVectorized, EachStartIsTheSingleSearchWithItsLimits) {
+    auto odd = [](double cost) { return cost > 3 ? kInf : cost > 2 ? kNaN : cost; };
+    Problem nan_and_inf;
+    Problem cut_in_two;
+    cut_in_two.max_evaluations = 13;
+    Problem at_an_edge;
+    at_an_edge.max_evaluations = 14;
+    at_an_edge.target = 0.5;
+    const struct {
+        const char* what;
+        Problem problem;
+    } cases[] = {{"NaN and Inf", nan_and_inf}, {"a limit of 13", cut_in_two},
+                 {"a limit of 14 and a target", at_an_edge}};
+    const std::vector<double> seeds{5, 6, 7};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CallResult> alone;
+        for (double seed : seeds) {
+            Problem single = c.problem;
+            single.seed = seed;
+            register_cost([&odd](const std::vector<double>& point) { return odd(bowl_cost(point)); });
+            alone.push_back(run(single));
         }
-        return costs;
-    };
-    Problem single = p;
-    single.seed = 5;
-    const EngineRun alone = run_engine(single, [&odd](const std::vector<double>& point) {
-        return odd({bowl_cost(point)})[0];
-    });
-    register_rows_fun([&odd](int, const std::vector<double>& costs) { return column(odd(costs)); });
-    const CallResult result = call_in_step(p, {5});
-    ASSERT_EQ(result.outcome, Outcome::Returned) << describe(result);
-    EXPECT_EQ(bits(result.cost()), bits(alone.cost));
-    expect_same_values(alone.point, result.point(), "x");
-    EXPECT_EQ(result.evaluations(), static_cast<double>(alone.points.size()));
+        register_rows_fun([&odd](int, std::vector<double> costs) {
+            for (double& cost : costs) cost = odd(cost);
+            return column(costs);
+        });
+        const CallResult result = call_in_step(c.problem, seeds);
+        ASSERT_EQ(result.outcome, Outcome::Returned) << describe(result);
+        const int n = c.problem.dimension();
+        for (std::size_t j = 0; j < seeds.size(); ++j) {
+            SCOPED_TRACE("start " + std::to_string(j));
+            EXPECT_EQ(bits(result.slots[0].value().values[j]), bits(alone[j].cost()));
+            const std::vector<double>& x = result.slots[1].value().values;
+            expect_same_values(alone[j].point(),
+                               std::vector<double>(x.begin() + j * n, x.begin() + (j + 1) * n), "x");
+            for (int slot = 2; slot < kOutputCount; ++slot) {
+                EXPECT_EQ(result.slots[slot].value().values[j], alone[j].slots[slot].value().values[0])
+                    << "result " << slot + 1;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -149,6 +149,16 @@ rows = {
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', '10')
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', [1 2])
   'tarvomin:badMaxTime',          'not logical true$',   with('MaxTime', true)
+  'tarvomin:badInitialPoints',    'InitialPoints .* 3 values per row', with('InitialPoints', [0 0])
+  'tarvomin:badInitialPoints',    'InitialPoints .* 3 values per row', with('InitialPoints', zeros(3, 1))
+  'tarvomin:badInitialPoints',    'InitialPoints .* 3 values per row', with('InitialPoints', zeros(2, 3, 2))
+  'tarvomin:badInitialPoints',    'InitialPoints',       with('InitialPoints', single([0 0 0]))
+  'tarvomin:badInitialPoints',    'InitialPoints',       with('InitialPoints', {[0 0 0]})
+  'tarvomin:badInitialPoints',    'InitialPoints',       with('InitialPoints', [0 0 1i])
+  'tarvomin:badInitialPoints',    'InitialPoints has 3 points', with('InitialPoints', zeros(3, 3), 'MaxFunEvals', 4)
+  'tarvomin:initialPointOutside', 'point 2 .* element 3', with('InitialPoints', [0 0 0; 0 0 1.5])
+  'tarvomin:initialPointOutside', 'point 1 .* element 1', with('InitialPoints', [NaN 0 0])
+  'tarvomin:initialPointOutside', 'point 1 .* element 2', with('InitialPoints', [0 -Inf 0])
   'tarvomin:badStarts',           'Starts',              with('Starts', 0)
   'tarvomin:badStarts',           'Starts',              with('Starts', -2)
   'tarvomin:badStarts',           'Starts',              with('Starts', 1.5)
@@ -539,7 +549,7 @@ end
 
 function v = direct_inputs()
 % tarvomin_mex's inputs for the reference search, as tarvomin passes them.
-v = {@tarvomex_test_sphere, [-2 -1 0], [3 2 4], 1e-3 * ones(3, 1), 5, 3, 7, -Inf, Inf, [], false, false};
+v = {@tarvomex_test_sphere, [-2 -1 0], [3 2 4], 1e-3 * ones(3, 1), 5, 3, 7, -Inf, Inf, [], false, false, Inf};
 end
 
 function rows = direct_calls()
@@ -550,7 +560,7 @@ with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
 rows = {
   p, 1, {}
-  p, 1, v(1:11)
+  p, 1, v(1:12)
   p, 1, [v, {1}]
   p, 6, v
   p, 1, with(1, 'tarvomex_test_sphere')
@@ -590,8 +600,11 @@ rows = {
   p, 1, with(11, {})
   p, 1, with(12, 'ab')
   p, 1, with(12, struct())
+  p, 1, with(13, 0)
+  p, 1, with(13, 2.5)
+  p, 1, with(13, NaN)
   % The starts-in-step form: one seed per start.
-  p, 1, [{'vectorized'}, v(1:11)]
+  p, 1, [{'vectorized'}, v(1:12)]
   p, 6, [{'vectorized'}, v]
   p, 1, [{'vectorized'}, with(7, [])]
   p, 1, [{'vectorized'}, with(7, [1 2.5])]
@@ -599,6 +612,7 @@ rows = {
   p, 1, [{'vectorized'}, with(7, int32([1 2]))]
   p, 1, [{'vectorized'}, with(7, [1 NaN])]
   p, 1, [{'vectorized'}, with(1, 'tarvomex_test_sphere')]
+  p, 1, [{'vectorized'}, with(13, 0)]
 };
 end
 

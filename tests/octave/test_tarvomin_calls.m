@@ -12,6 +12,7 @@ tarvomex_test_run('tarvomin calls', {
   'exit flags, messages and cycle counts', @exit_flags
   'the message gives the objective limit as it was set', @limit_in_message
   'one to four results', @result_counts
+  'NaN is no value: a finite cost seen is the result', @nan_is_no_value
 });
 end
 
@@ -167,7 +168,8 @@ end
 
 function exit_flags()
 % Rows of {what, options, exit flag, message pattern, stopped early}: each
-% way a search ends. Ending at a cycle's end means whole cycles were run.
+% way a search ends. Ending at a cycle's end means whole cycles were run;
+% the time limit ends it after any evaluation.
 stop_at_4 = @(x, values, state) strcmp(state, 'iter') && values.iteration == 4;
 rows = {
   'objective limit', {'ObjectiveLimit', 0.5 + 1e-2, 'MaxFunEvals', 20000}, 1, '^The best cost reached the objective limit 0.51\.$', true
@@ -188,15 +190,49 @@ for i = 1:size(rows, 1)
     what, out.message, pattern);
   full = 2 * out.refinementCycles * out.subdomainCycles;
   assert(early == (out.funcCount < full), '%s: %d of %d evaluations ran', what, out.funcCount, full);
-  assert(out.iterations >= 1 && out.funcCount <= 2 * out.refinementCycles * out.iterations, ...
-    '%s: %d evaluations in %d subdomain cycles of %d refinement cycles', what, out.funcCount, ...
-    out.iterations, out.refinementCycles);
-  if flag ~= 1
+  if flag == -5
+    assert(out.funcCount >= 2 * out.refinementCycles * out.iterations && ...
+      out.funcCount <= 2 * out.refinementCycles * (out.iterations + 1), ...
+      '%s: %d evaluations in %d whole subdomain cycles of %d refinement cycles', what, ...
+      out.funcCount, out.iterations, out.refinementCycles);
+  else
+    assert(out.iterations >= 1 && out.funcCount <= 2 * out.refinementCycles * out.iterations, ...
+      '%s: %d evaluations in %d subdomain cycles of %d refinement cycles', what, out.funcCount, ...
+      out.iterations, out.refinementCycles);
+  end
+  if flag == 0 || flag == -1
     assert(out.funcCount == 2 * out.refinementCycles * out.iterations, ...
       '%s: %d evaluations is not %d whole cycles', what, out.funcCount, out.iterations);
   end
   assert(tarvomex_test_sphere(got.x) == got.fval, '%s: fval %.17g is not the cost at x', what, got.fval);
 end
+end
+
+function nan_is_no_value()
+% Rows of {what, fun, lb, ub, seeds, options, best cost below}: once fun has
+% returned a finite cost, the result is finite and it is fun's cost at x.
+% The search sees NaN as the worst cost, so a NaN first cost of a cycle does
+% not keep it from the finite region.
+half = @(x) sum((x + 0.5) .^ 2) + 0 / (x(1) <= 0.2);
+mostly = @(x) sum((x + 0.9) .^ 2) + 0 / (x(1) <= -0.8);
+rows = {
+  'NaN on 40% of the box, seed 5', half, [-1 -1], [1 1], 5, {}, 1e-12
+  'NaN on 90% of the box, 20 seeds', mostly, [-1 -1], [1 1], 1:20, {'MaxFunEvals', 2000}, 1e-6
+  'NaN on 90% of the box, then fminsearch', mostly, [-1 -1], [1 1], 1:3, ...
+    {'MaxFunEvals', 2000, 'HybridFcn', @fminsearch}, 1e-6
+};
+for i = 1:size(rows, 1)
+  [what, fun, lb, ub, seeds, options, below] = rows{i, :};
+  for seed = seeds
+    got = run_quietly(fun, lb, ub, 'Seed', seed, options{:});
+    assert(got.fval < below && isequal(fun(got.x), got.fval), ...
+      '%s, seed %d: fval %.17g at %s after %d evaluations', what, seed, got.fval, ...
+      mat2str(got.x, 17), got.output.funcCount);
+  end
+end
+only_nan = run_quietly(@(x) NaN, [-1 -1], [1 1], 'MaxFunEvals', 40, 'RefinementCycles', 5);
+assert(isnan(only_nan.fval) && all(abs(only_nan.x) <= 1), 'only NaN: fval %g at %s', ...
+  only_nan.fval, mat2str(only_nan.x));
 end
 
 function limit_in_message()

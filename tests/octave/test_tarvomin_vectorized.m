@@ -10,8 +10,9 @@ tarvomex_test_run('tarvomin vectorized', {
   'Starts 1: Display iter and output functions see what they see without it', @one_start_progress
   'several starts: a line and an output-function iteration per start once all have ended', @many_starts_progress
   'an output function stops a single start in step as it stops it alone', @output_stop
-  'MaxTime ends every start still running at its next cycle', @time_limit
+  'MaxTime ends every start still running after the call of fun past it', @time_limit
   'the local finish calls fun one row at a time', @local_finish
+  'known points and a box of one point: one row at a time, the same results', @one_row_steps
 });
 % (UseParallel with UseVectorized is tested with the other parallel starts,
 % in test_tarvomin_starts.m.)
@@ -171,9 +172,10 @@ got = search(slow, lb, ub, 'MaxFunEvals', 1e6, 'RefinementCycles', 10, 'Starts',
 took = toc(started);
 assert(got.exitflag == -5 && all(got.output.starts(:, 4) == -5), 'exit flags %s', ...
   mat2str(got.output.starts(:, 4)'));
-% Every start ran the same whole cycles, 20 evaluations each.
+% Checked after every call of fun, which carries two points of every start:
+% all of them ended after the same call.
 counts = got.output.starts(:, 3);
-assert(all(counts == counts(1)) && mod(counts(1), 20) == 0 && counts(1) > 0 && ...
+assert(all(counts == counts(1)) && mod(counts(1), 2) == 0 && counts(1) > 0 && ...
   got.output.funcCount == sum(counts), 'evaluations per start %s', mat2str(counts'));
 assert(took < 60, 'the call took %.2f s for a limit of 0.3 s', took);
 end
@@ -196,4 +198,28 @@ global_calls = sum(expected.output.starts(:, 3)) / 4;  % both starts in step, 4 
 assert(all(rows(1:global_calls) == 4) && all(rows(global_calls + 1:end) == 1) && ...
   numel(rows) - global_calls == expected.output.hybrid.funcCount, ...
   'rows per call: %s', mat2str(rows));
+end
+
+function one_row_steps()
+lb = [-1 -2 -1];
+ub = [2 1 3];
+cases = {
+  'known points', lb, ub, {'InitialPoints', [0 0 0; 0.1 -0.2 0.3], 'MaxFunEvals', 300, 'Starts', 2}
+  'a box of one point', [0.5 0.5 0.5], [0.5 0.5 0.5], {}
+};
+for i = 1:size(cases, 1)
+  [what, lo, hi, options] = cases{i, :};
+  expected = search(@tarvomex_test_sphere, lo, hi, options{:}, 'Display', 'off');
+  tarvomin_test_rows_log('start', @tarvomin_test_rows_sphere);
+  got = search(@(X) tarvomin_test_rows_log('fun', X), lo, hi, options{:}, 'Display', 'off', ...
+    'UseVectorized', true);
+  assert_same(got, expected, what);
+  calls = tarvomin_test_rows_log();
+  known = 1;  % the box's one point
+  if ~isempty(options)
+    known = size(options{2}, 1);
+  end
+  assert(all(cellfun(@(X) isequal(size(X), [1 3]), calls(1:known))), ...
+    '%s: the first calls got %s', what, mat2str(cellfun(@(X) size(X, 1), calls(1:known))));
+end
 end
