@@ -17,6 +17,7 @@
 #define TARVOMEX_ENGINE_SEARCH_H
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int HISTORY_LENGTH = 5;
@@ -195,6 +196,13 @@ int run_take_costs(SearchRun* run, const double* costs);
 // Frees what the run holds, whether or not it has ended.
 int run_end(SearchRun* run);
 
+// Goes on from a run restored at a cycle boundary (run_restore), once the
+// caller has set the cost function and the hook again: ends the run if the
+// cycle before the boundary reached the target, otherwise begins the next
+// subdomain cycle, as run_take_costs does after the hook. Returns
+// in_progress.
+int run_resume(SearchRun* run);
+
 // Between subdomain cycles (run.cpp): files the cycle's best, calls the
 // hook, and narrows or restarts. Returns 1 when the run goes on.
 int run_close_subdomain_cycle(SearchContext* context, const double* initial_lower,
@@ -208,5 +216,46 @@ int run_relative_index(const SearchContext* context);
 // now: the history's best, or the best kept from an abandoned stretch when
 // that is strictly lower. Valid once a subdomain cycle has been filed.
 double run_best_so_far(const SearchContext* context, const double** point);
+
+// A run saved at a cycle boundary and restored (run_state.cpp). The
+// boundary is where the cycle hook is called, so a caller saves from its
+// hook: a subdomain cycle filed, the axes narrowed or restarted, the next
+// cycle not yet begun. A run restored at the boundary of a cycle that
+// reached the target ends when resumed; one saved where its hook then
+// stopped it goes on. The state is
+// the context (settings, axes, best point, history, restart best, counters,
+// generator) and the run's initial bounds; the cost function, the hook and
+// its data are not, and the caller sets them again after restoring.
+//
+// The bytes: a tag, a format version, every field in a fixed order as
+// little-endian fixed-width integers and doubles by their bit patterns, and
+// a checksum; the same bytes on every build.
+constexpr uint32_t RUN_STATE_VERSION = 1;
+constexpr int32_t RUN_STATE_MAX_DIMENSION = 1 << 20;
+// The largest batch (points times variables) a restored run may allocate.
+constexpr int64_t RUN_STATE_MAX_BATCH_VALUES = int64_t{1} << 22;
+
+// Why run_restore declined.
+enum RunStateReason {
+    RUN_STATE_GOOD = 0,
+    RUN_STATE_CORRUPT = 1,   // not a state this engine wrote, or damaged
+    RUN_STATE_NEWER = 2,     // written by a newer format of the engine
+};
+
+// The number of bytes run_save writes for the run, or 0 when the run does
+// not stand at a cycle boundary (not started, between batches, or ended).
+std::size_t run_state_size(const SearchRun* run);
+// Writes the run's state into bytes (capacity bytes of room) and its length
+// into *size. Returns 0, writing nothing, when the run does not stand at a
+// cycle boundary or the room is too small.
+int run_save(const SearchRun* run, unsigned char* bytes, std::size_t capacity,
+             std::size_t* size);
+// Checks the bytes in full, then builds a new context (*context, released
+// by the caller with context_release) and a run standing at the boundary
+// the bytes were saved at; continue it with run_resume. Returns 0 and
+// builds nothing when the bytes are not a good state, with the reason in
+// *reason (may be null).
+int run_restore(const unsigned char* bytes, std::size_t size, SearchContext** context,
+                SearchRun* run, int* reason);
 
 #endif

@@ -45,6 +45,9 @@ int begin_subdomains(SearchRun* run, SearchContext* context) {
     const int batch = context->samples_per_update > 0 ? context->samples_per_update : 0;
     run->costs = allocate_doubles(static_cast<std::size_t>(batch));
     context->subdomain_counter = 0;
+    // In progress from here on, also at the boundaries of cycles that end
+    // without a batch, where the hook may save the run.
+    run->in_progress = 1;
     return enter_subdomain_cycle(run);
 }
 
@@ -93,6 +96,16 @@ int run_take_costs(SearchRun* run, const double* costs) {
                                    run->relative_index)) {
         return conclude(run);
     }
+    return enter_subdomain_cycle(run);
+}
+
+int run_resume(SearchRun* run) {
+    if (!run->in_progress) return 0;
+    SearchContext* context = run->context;
+    // The target is the only way out of a closed cycle that leaves the run
+    // ending: the closed cycle's best then stands in best_cost, which is
+    // otherwise the history's best and above the target.
+    if (context->target_cost >= context->best_cost) return conclude(run);
     return enter_subdomain_cycle(run);
 }
 

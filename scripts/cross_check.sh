@@ -4,7 +4,10 @@
 # build/cross-windows and build/cross-aarch64. Each runs engine_fingerprint
 # and compares its output with bench/engine_fingerprint.txt, the reference of
 # the native build, and runs the engine, gateway and robustness unit tests;
-# the Windows build also reads the string table back from its DLL.
+# the Windows build also reads the string table back from its DLL. Each also
+# saves seeded runs at cycle boundaries (run_state_check): the bytes must
+# equal a native build's (build/cross-native), which resumes them to the
+# results of the runs never stopped.
 #
 # A missing cross compiler or emulator fails the run in CI (CI set) and is
 # skipped with a notice elsewhere. FINGERPRINT_REFERENCE=FILE compares with
@@ -76,6 +79,65 @@ check_fingerprint() {
   failures+=("$platform fingerprint")
 }
 
+# Saves the seeded runs of run_state_check at their chosen cycle boundaries
+# with the command given (the build's run_state_check under its emulator),
+# into build/NAME/run_states; the bytes must equal the native build's, and
+# the native build resumes them (after the cross builds, below).
+state_folders=()
+write_states() {
+  local platform="$1" name="$2"; shift 2
+  local folder="$ROOT/build/$name/run_states"
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  if ! "$@" write "$(native_path "$folder")" >"$folder.out" 2>&1; then
+    echo "FAILED: $platform: run_state_check could not save its runs:" >&2
+    tail -n 20 "$folder.out" >&2
+    failures+=("$platform run states")
+    return
+  fi
+  state_folders+=("$platform:$folder")
+}
+
+# A folder as the program sees it: wine wants a Windows path.
+native_path() {
+  if [ "${NATIVE_PATHS:-}" = wine ]; then winepath -w "$1"; else echo "$1"; fi
+}
+
+# The native build saves the same runs, compares its bytes with each cross
+# build's and resumes theirs.
+check_states() {
+  [ ${#state_folders[@]} -gt 0 ] || return 0
+  echo "-- Runs saved on the cross builds, resumed on Linux x86-64"
+  cmake -S "$ROOT" -B "$ROOT/build/cross-native" -DCMAKE_BUILD_TYPE=Release \
+    -DTARVOMEX_BUILD_OCTAVE=OFF -DTARVOMEX_WITH_NLOPT=OFF -DTARVOMEX_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$ROOT/build/cross-native" -j "$JOBS" --target run_state_check
+  local program="$ROOT/build/cross-native/bench/run_state_check"
+  local native="$ROOT/build/cross-native/run_states"
+  rm -rf "$native"
+  mkdir -p "$native"
+  "$program" write "$native" >"$native.out"
+  local entry platform folder
+  for entry in "${state_folders[@]}"; do
+    platform="${entry%%:*}"
+    folder="${entry#*:}"
+    if diff -r "$native" "$folder" >/dev/null; then
+      echo "$platform: saved runs identical to the native build's ($(ls "$folder" | wc -l) files)"
+    else
+      echo "FAILED: $platform: saved runs differ from the native build's:" >&2
+      diff -rq "$native" "$folder" | head -n 20 >&2 || true
+      failures+=("$platform run states differ")
+    fi
+    if "$program" resume "$folder" >"$folder.resumed"; then
+      echo "$platform: every saved run resumed natively as the run never stopped" \
+        "($(grep -c '^ok' "$folder.resumed") runs)"
+    else
+      echo "FAILED: $platform: runs saved there do not resume natively as they ran:" >&2
+      grep -v '^ok' "$folder.resumed" | head -n 20 >&2
+      failures+=("$platform run states resumed")
+    fi
+  done
+}
+
 # A program that wine or qemu fails to start (seen about once in twenty runs
 # under wine, with no output at all) gets two more tries; a test that really
 # fails does so every time, and its output is shown.
@@ -110,6 +172,8 @@ if have_tools "Windows x86-64" x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-w
   wine cmd.exe <"$wine_folder/hold" >>"$wine_log" 2>&1 &
   exec 9>"$wine_folder/hold"
   check_fingerprint "Windows x86-64" cross-windows wine "$ROOT/build/cross-windows/bench/engine_fingerprint.exe"
+  NATIVE_PATHS=wine write_states "Windows x86-64" cross-windows \
+    wine "$ROOT/build/cross-windows/bench/run_state_check.exe"
   # The unit tests and the string-table check run under wine through ctest;
   # the check must not drop out of the build unnoticed.
   if ! ctest --test-dir "$ROOT/build/cross-windows" -N -R '^windows\.string_table$' |
@@ -125,8 +189,12 @@ if have_tools "Linux aarch64" aarch64-linux-gnu-g++ qemu-aarch64; then
   cross_build cross-aarch64 aarch64-linux-gnu
   check_fingerprint "Linux aarch64" cross-aarch64 \
     qemu-aarch64 -L /usr/aarch64-linux-gnu "$ROOT/build/cross-aarch64/bench/engine_fingerprint"
+  write_states "Linux aarch64" cross-aarch64 \
+    qemu-aarch64 -L /usr/aarch64-linux-gnu "$ROOT/build/cross-aarch64/bench/run_state_check"
   check_unit_tests "Linux aarch64" cross-aarch64
 fi
+
+check_states
 
 if [ ${#failures[@]} -gt 0 ]; then
   printf 'FAILED: %s\n' "${failures[@]}" >&2

@@ -2,9 +2,10 @@
 # Builds a gateway fuzzer with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs it for a fixed time from its committed
 # seed corpus. Usage:
-#   run_fuzz.sh [--target gateway|tarvomin] BUILD_DIR SECONDS [libFuzzer options...]
+#   run_fuzz.sh [--target gateway|tarvomin|run_state] BUILD_DIR SECONDS [libFuzzer options...]
 # gateway (the default) fuzzes tarvomex's entry from corpus/, tarvomin its
-# private MEX from tarvomin_corpus/. New inputs go to BUILD_DIR/corpus,
+# private MEX from tarvomin_corpus/, run_state the engine's reader of saved
+# runs from run_state_corpus/. New inputs go to BUILD_DIR/corpus,
 # crashing inputs to BUILD_DIR/artifacts.
 # Replay one input:  BUILD_DIR/TARGET_fuzz FILE
 # Without clang++ the run is skipped (exit 77), except in CI (CI set), where
@@ -14,7 +15,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-usage="usage: run_fuzz.sh [--target gateway|tarvomin] BUILD_DIR SECONDS [libFuzzer options...]"
+usage="usage: run_fuzz.sh [--target gateway|tarvomin|run_state] BUILD_DIR SECONDS [libFuzzer options...]"
 target=gateway
 if [ "${1:-}" = "--target" ]; then
   target="${2:?$usage}"
@@ -26,9 +27,11 @@ shift 2
 
 # Each entry defines mexFunction, so a fuzzer links one: its own sources and
 # every source named after neither entry.
+# run_state fuzzes the engine's reader of saved runs alone.
 case "$target" in
 gateway) other=tarvomin; seeds="$here/corpus" ;;
 tarvomin) other=tarvomex; seeds="$here/tarvomin_corpus" ;;
+run_state) other=""; seeds="$here/run_state_corpus" ;;
 *) echo "unknown target $target: $usage" >&2; exit 2 ;;
 esac
 
@@ -58,17 +61,20 @@ fi
 
 mkdir -p "$build/corpus" "$build/artifacts"
 gateway_sources=()
-for source in "$root"/gateway/*.cpp; do
-  case "$(basename "$source")" in "$other"_*) continue ;; esac
-  gateway_sources+=("$source")
-done
+if [ -n "$other" ]; then
+  for source in "$root"/gateway/*.cpp; do
+    case "$(basename "$source")" in "$other"_*) continue ;; esac
+    gateway_sources+=("$source")
+  done
+  gateway_sources+=("$root/gateway/standin/standin_host.cpp")
+fi
 # The gateway and the engine exactly as shipped, against the stand-in host;
 # no fused multiply-add, as in every other build.
 if ! "$compiler" -std=c++17 -g -O1 -ffp-contract=off -fno-fast-math \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
     ${FUZZ_CXXFLAGS:-} \
     -I"$root/engine" -I"$root/gateway" -I"$root/gateway/standin" \
-    "$root"/engine/*.cpp "${gateway_sources[@]}" "$root/gateway/standin/standin_host.cpp" \
+    "$root"/engine/*.cpp ${gateway_sources[@]+"${gateway_sources[@]}"} \
     "$here/${target}_fuzz.cpp" ${nlopt_flags[@]+"${nlopt_flags[@]}"} -o "$build/${target}_fuzz"; then
   echo "building the fuzzer failed; its sanitizer runtime comes with the Debian package libclang-rt-14-dev" >&2
   exit 1

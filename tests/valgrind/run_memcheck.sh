@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # valgrind memcheck over tarvomex. Usage:
 #   run_memcheck.sh standin BUILD_DIR   the stand-in gateway and robustness test
-#                                       executables of a (non-sanitizer) build
+#                                       executables of a (non-sanitizer) build,
+#                                       and the engine's saved-run test
 #   run_memcheck.sh octave BUILD_DIR    one octave-cli session running the Octave
 #                                       tests of tarvomex and tarvomin against
 #                                       BUILD_DIR/octave, then the Ctrl-C test
@@ -51,7 +52,8 @@ case "$mode" in
 standin)
   failed=0
   found=0
-  for test in "$build"/tests/gateway/*_test "$build"/tests/robustness/*_test; do
+  for test in "$build"/tests/gateway/*_test "$build"/tests/robustness/*_test \
+              "$build"/tests/engine/run_state_test; do
     [ -x "$test" ] || continue
     found=$((found + 1))
     check "$(basename "$test")" "$test" || failed=1
