@@ -13,29 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_shapes.h"
 #include "search.h"
 
 namespace {
-
-using Shape = double (*)(const double* x, int n);
-
-double bowl(const double* x, int n) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const double t = x[i] - (0.37 + 0.11 * i);
-        sum += t * t * (1 + i / (n + 1.0));
-    }
-    return sum;
-}
-
-double valley(const double* x, int n) {
-    double sum = (1 - x[0]) * (1 - x[0]);
-    for (int i = 0; i + 1 < n; ++i) {
-        const double t = x[i + 1] - x[i] * x[i];
-        sum += 100 * t * t + (1 - x[i + 1]) * (1 - x[i + 1]);
-    }
-    return sum;
-}
 
 struct Case {
     const char* name;
