@@ -125,7 +125,6 @@ void write_axis(Writer& out, const Axis* axis) {
     out.reals(AXIS_INTERVALS, axis->cumulative);
 }
 
-// ---------------------------------------------------------------------------
 // Checking: a plain image of the fields, read and checked before anything is
 // built.
 
@@ -234,7 +233,6 @@ int check_state(const unsigned char* bytes, std::size_t size, int32_t* n, int32_
     return body_holds(in, *n, *restart) ? RUN_STATE_GOOD : RUN_STATE_CORRUPT;
 }
 
-// ---------------------------------------------------------------------------
 // Building, from bytes that passed the checks.
 
 void apply_settings(const Settings& s, SearchContext* c) {

@@ -38,8 +38,8 @@ report.improved = best_f < fval;
 report.message = sprintf('fminsearch made %d evaluations from the best point of the global search', ...
   count);
 if timed_out
-  report.message = sprintf('%s before the time limit of %g seconds passed', report.message, ...
-    settings.max_time);
+  report.message = sprintf('%s before the time limit of %s seconds passed', report.message, ...
+    exact_text(settings.max_time));
 end
 if report.improved
   x = best_x;

@@ -50,7 +50,8 @@ report.improved = fval < start_cost;
 % said before.
 verdict = {'did not lower', 'lowered'};
 if timed_out
-  message = sprintf('The time limit of %g seconds passed in the local finish.', settings.max_time);
+  message = sprintf('The time limit of %s seconds passed in the local finish.', ...
+    exact_text(settings.max_time));
 end
 if phases > 1
   report.message = sprintf(['%s Its %d runs in %d phases of global search and finish made %d ' ...
