@@ -27,6 +27,26 @@ struct ContextDeleter {
 };
 using ContextPtr = std::unique_ptr<SearchContext, ContextDeleter>;
 
+// The weighted, shifted bowl the stepped-run tests search.
+inline double bowl_cost(const double* x, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += (x[i] - 0.3 * i) * (x[i] - 0.3 * i) * (1 + i);
+    return sum;
+}
+
+// A fresh axis per variable, each box a little wider than the one before, so
+// that a variable's values tell which axis they came from.
+inline ContextPtr staggered_context(int dimension, int refinement_limit, int subdomain_limit,
+                                    double target_cost, double precision, int seed) {
+    ContextPtr context(context_create(dimension, refinement_limit, subdomain_limit, target_cost));
+    for (int i = 0; i < dimension; ++i) {
+        context->axes[i] = axis_create(-1.0 - i, 2.0 + 0.5 * i);
+        context->axes[i]->precision = precision;
+    }
+    context->seed = seed;
+    return context;
+}
+
 // A context with one fresh axis per (lower, upper) pair.
 inline ContextPtr make_context(std::initializer_list<std::pair<double, double>> bounds,
                                int refinement_limit = 1, int subdomain_limit = 1,

@@ -31,12 +31,6 @@ const Setting kSettings[] = {
     {"limit 2", 4, 4, 2, 12, 1e-8, -1e300},
 };
 
-double cost_of(const double* x, int n) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += (x[i] - 0.3 * i) * (x[i] - 0.3 * i) * (1 + i);
-    return sum;
-}
-
 // What a search did and left behind.
 struct Course {
     std::vector<double> evaluated;  // every point's values, then its cost
@@ -58,7 +52,7 @@ struct Search {
 
 double search_cost(SearchContext* context, const double* point) {
     auto* search = static_cast<Search*>(context->hook_data);
-    const double cost = cost_of(point, context->dimension);
+    const double cost = engine_test::bowl_cost(point, context->dimension);
     search->course.evaluated.insert(search->course.evaluated.end(), point,
                                     point + context->dimension);
     search->course.evaluated.push_back(cost);
@@ -88,14 +82,8 @@ void attach(SearchContext* context, Search* search, SearchRun* run) {
 }
 
 engine_test::ContextPtr context_for(const Setting& s) {
-    engine_test::ContextPtr context(
-        context_create(s.dimension, s.refinement_limit, s.subdomain_limit, s.target));
-    for (int i = 0; i < s.dimension; ++i) {
-        context->axes[i] = axis_create(-1.0 - i, 2.0 + 0.5 * i);
-        context->axes[i]->precision = s.precision;
-    }
-    context->seed = s.seed;
-    return context;
+    return engine_test::staggered_context(s.dimension, s.refinement_limit, s.subdomain_limit,
+                                          s.target, s.precision, s.seed);
 }
 
 void evaluate_batches(SearchRun* run) {

@@ -354,13 +354,10 @@ int logging_hook(SearchContext* context, int cycles_completed) {
 }
 
 RunImage run_with(const HookSetting& s, CycleHook hook, HookLog* log) {
-    ContextPtr context(context_create(s.dimension, s.refinement_limit, s.subdomain_limit, s.target));
-    for (int i = 0; i < s.dimension; ++i) {
-        context->axes[i] = axis_create(-1.0 - i, 2.0 + 0.5 * i);
-        context->axes[i]->precision = s.precision;
-    }
+    ContextPtr context = engine_test::staggered_context(s.dimension, s.refinement_limit,
+                                                        s.subdomain_limit, s.target, s.precision,
+                                                        s.seed);
     context->cost_function = recording_cost;
-    context->seed = s.seed;
     context->cycle_hook = hook;
     context->hook_data = log;
     start_recording(s.rule);

@@ -40,12 +40,6 @@ const Setting kSettings[] = {
     {"hook stops", 2, 3, 10, 5, 1e-8, -1e300, 4},
 };
 
-double cost_of(const double* x, int n) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += (x[i] - 0.3 * i) * (x[i] - 0.3 * i) * (1 + i);
-    return sum;
-}
-
 struct Search {
     const Setting* setting;
     Course course;
@@ -53,7 +47,7 @@ struct Search {
 
 double search_cost(SearchContext* context, const double* point) {
     auto* search = static_cast<Search*>(context->hook_data);
-    const double cost = cost_of(point, context->dimension);
+    const double cost = engine_test::bowl_cost(point, context->dimension);
     search->course.evaluated.insert(search->course.evaluated.end(), point,
                                     point + context->dimension);
     search->course.evaluated.push_back(cost);
@@ -68,15 +62,12 @@ int search_hook(SearchContext* context, int cycles_completed) {
 
 ContextPtr context_for(Search* search) {
     const Setting& s = *search->setting;
-    ContextPtr context(context_create(s.dimension, s.refinement_limit, s.subdomain_limit, s.target));
-    for (int i = 0; i < s.dimension; ++i) {
-        context->axes[i] = axis_create(-1.0 - i, 2.0 + 0.5 * i);
-        context->axes[i]->precision = s.precision;
-    }
+    ContextPtr context = engine_test::staggered_context(s.dimension, s.refinement_limit,
+                                                        s.subdomain_limit, s.target, s.precision,
+                                                        s.seed);
     context->cost_function = search_cost;
     context->cycle_hook = search_hook;
     context->hook_data = search;
-    context->seed = s.seed;
     return context;
 }
 
@@ -183,7 +174,7 @@ TEST(SearchRun, EndPartWayAndTwice) {
         const double* points = run_next_batch(&run);
         ASSERT_NE(points, nullptr);
         ASSERT_EQ(run.batch_size, 2);
-        const double costs[2] = {cost_of(points, 3), cost_of(points + 3, 3)};
+        const double costs[2] = {engine_test::bowl_cost(points, 3), engine_test::bowl_cost(points + 3, 3)};
         EXPECT_EQ(run_take_costs(&run, costs), 1);
     }
     EXPECT_EQ(run_end(&run), 1);
