@@ -109,6 +109,33 @@ private:
     double running_[COUNT];  // local, so that the sums stay in registers
 };
 
+// The cumulative tables of COUNT axes with a common interval count, rebuilt
+// from their probabilities one index at a time: each is
+// axis_rebuild_cumulative's chain of additions.
+template <int COUNT>
+class BlockAccumulator {
+public:
+    explicit BlockAccumulator(Axis* const* axes) {
+        for (int b = 0; b < COUNT; ++b) {
+            probabilities_[b] = axes[b]->probabilities;
+            cumulative_[b] = axes[b]->cumulative;
+            running_[b] = cumulative_[b][0];
+        }
+    }
+    // cumulative[j + 1] = cumulative[j] + probabilities[j], for j + 1 < n.
+    void add(int j) {
+        for (int b = 0; b < COUNT; ++b) {
+            running_[b] = running_[b] + probabilities_[b][j];
+            cumulative_[b][j + 1] = running_[b];
+        }
+    }
+
+private:
+    const double* probabilities_[COUNT];
+    double* cumulative_[COUNT];
+    double running_[COUNT];
+};
+
 // axis_total_mass of COUNT axes with a common interval count.
 template <int COUNT>
 inline void block_total_mass(Axis* const* axes, double* sums) {

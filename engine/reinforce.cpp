@@ -5,6 +5,7 @@
 
 #include "axis_lookup.h"
 #include "axis_mass.h"
+#include "axis_mass_wide.h"
 #include "search.h"
 
 namespace {
@@ -49,11 +50,12 @@ struct AxisBlock {
     Axis* const* axes;
     bool side_by_side;       // one interval count
     bool divides_in_pairs;   // side by side, and that count even
+    bool divides_wide;       // side by side, AXIS_INTERVALS each, eight at a time
     bool all_normalisable;   // set by sum_block
     double sums[AXES_PER_BLOCK];
 };
 
-AxisBlock block_at(const SearchContext* context, int first) {
+AxisBlock block_at(const SearchContext* context, int first, bool wide) {
     AxisBlock block;
     block.first = first;
     block.count = context->dimension - first < AXES_PER_BLOCK ? context->dimension - first
@@ -61,6 +63,8 @@ AxisBlock block_at(const SearchContext* context, int first) {
     block.axes = context->axes + first;
     block.side_by_side = axes_share_interval_count(block.axes, block.count);
     block.divides_in_pairs = block.side_by_side && block_divides_in_pairs(block.axes, block.count);
+    block.divides_wide =
+        wide && block.side_by_side && block.axes[0]->interval_count == AXIS_INTERVALS;
     block.all_normalisable = false;
     return block;
 }
@@ -88,6 +92,10 @@ void sum_block(AxisBlock& block) {
 }
 
 void divide_block(const AxisBlock& block) {
+    if (block.divides_wide && block.all_normalisable) {
+        block_divide_mass_wide(block.axes, block.count, block.sums);
+        return;
+    }
     if (block.divides_in_pairs && block.all_normalisable) {
         block_divide_mass(block.axes, block.count, block.sums);
         return;
@@ -101,6 +109,12 @@ void divide_block(const AxisBlock& block) {
 // of one interval count, so that next's additions run while the divider
 // works on current.
 void divide_block_and_sum_next(const AxisBlock& current, AxisBlock& next) {
+    if (current.count == AXES_PER_BLOCK && next.count == AXES_PER_BLOCK &&
+        current.divides_wide && current.all_normalisable && next.divides_wide) {
+        block_divide_mass_wide_while_summing(current.axes, current.sums, next.axes, next.sums);
+        note_normalisable(next);
+        return;
+    }
     if (current.count == AXES_PER_BLOCK && next.count == AXES_PER_BLOCK &&
         current.divides_in_pairs && current.all_normalisable && next.side_by_side &&
         next.axes[0]->interval_count == current.axes[0]->interval_count) {
@@ -127,7 +141,8 @@ void print_block(const AxisBlock& block) {
 int reinforce_probabilities(SearchContext* context) {
     const int n = context->dimension;
     if (n < 1) return 1;
-    AxisBlock current = block_at(context, 0);
+    const bool wide = wide_division_in_use();
+    AxisBlock current = block_at(context, 0, wide);
     scale_block(context, current);
     sum_block(current);
     for (int next_first = AXES_PER_BLOCK;; next_first += AXES_PER_BLOCK) {
@@ -136,7 +151,7 @@ int reinforce_probabilities(SearchContext* context) {
             if (context->verbosity == 0) print_block(current);
             break;
         }
-        AxisBlock next = block_at(context, next_first);
+        AxisBlock next = block_at(context, next_first, wide);
         scale_block(context, next);
         divide_block_and_sum_next(current, next);
         if (context->verbosity == 0) print_block(current);
