@@ -242,7 +242,11 @@ void print_blocks() {
 
 }  // namespace
 
-int main() {
+// With --two-at-a-time the engine keeps to the division every x86-64
+// processor has, so that the fingerprint covers both divisions on a
+// processor with the wide one.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--two-at-a-time") == 0) engine_allow_wide_division(0);
     print_blocks();
     print_runs();
     return 0;
