@@ -5,7 +5,7 @@
 
 #include "axis_lookup.h"
 #include "axis_mass.h"
-#include "axis_mass_wide.h"
+#include "axis_wide.h"
 #include "search.h"
 
 namespace {
@@ -141,7 +141,7 @@ void print_block(const AxisBlock& block) {
 int reinforce_probabilities(SearchContext* context) {
     const int n = context->dimension;
     if (n < 1) return 1;
-    const bool wide = wide_division_in_use();
+    const bool wide = axis_wide_in_use();
     AxisBlock current = block_at(context, 0, wide);
     scale_block(context, current);
     sum_block(current);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "axis_lookup.h"
+#include "axis_wide.h"
 #include "random_stream.h"
 #include "search.h"
 #include "work_array.h"
@@ -36,6 +37,10 @@ void draw_variates(SearchContext* context, int count, double* __restrict variate
 void place_variates(const SearchContext* context, int count, double* __restrict points) {
     const int n = context->dimension;
     Axis* const* axes = context->axes;
+    if (axis_wide_in_use()) {
+        place_variates_wide(axes, n, count, points);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const Axis* axis = axes[i];
         for (int k = 0; k < count; ++k) {

@@ -158,7 +158,7 @@ void fill_awkward(SearchContext* context, uint32_t seed) {
 // blocks of every size (1 to 4 axes, with and without a next block to sum)
 // and for masses that make a block's sums zero, infinite or NaN.
 TEST(Reinforce, WideDivisionGivesTheBitsOfTwoAtATime) {
-    const bool wide = engine_allow_wide_division(1) != 0;
+    const bool wide = engine_allow_avx512(1) != 0;
     if (!wide) GTEST_SKIP() << "this processor divides two at a time only";
     for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 23, 100}) {
         std::vector<std::pair<double, double>> bounds(static_cast<size_t>(n), {0.0, 1.0});
@@ -167,10 +167,10 @@ TEST(Reinforce, WideDivisionGivesTheBitsOfTwoAtATime) {
             both[path] = ContextPtr(context_create(n, 1, 1, -1e300));
             for (int i = 0; i < n; ++i) both[path]->axes[i] = axis_create(0.0, 1.0);
             fill_awkward(both[path].get(), static_cast<uint32_t>(n));
-            engine_allow_wide_division(path == 0 ? 1 : 0);
+            engine_allow_avx512(path == 0 ? 1 : 0);
             for (int round = 0; round < 3; ++round) reinforce_probabilities(both[path].get());
         }
-        engine_allow_wide_division(1);
+        engine_allow_avx512(1);
         for (int i = 0; i < n; ++i) {
             SCOPED_TRACE("N = " + std::to_string(n) + ", axis " + std::to_string(i));
             expect_same_axis(image_of(both[1]->axes[i]), both[0]->axes[i]);
