@@ -9,6 +9,7 @@
 
 #include "axis_lookup.h"
 #include "axis_mass.h"
+#include "random_stream.h"
 
 namespace {
 int avx512_allowed = 1;
@@ -58,6 +59,30 @@ WIDE inline int first_index_above_of_twenty_wide(const double* values, double x)
     return above != 0 ? __builtin_ctz(above) : AXIS_INTERVALS;
 }
 
+// The generator's constants of 1 to 8 steps: j + 1 steps from a state s
+// give multiplier[j] * s + increment[j], modulo 2^32.
+struct GeneratorJumps {
+    uint32_t multiplier[8];
+    uint32_t increment[8];
+};
+
+GeneratorJumps generator_jumps() {
+    GeneratorJumps jumps;
+    uint32_t multiplier = 1;
+    uint32_t increment = 0;
+    for (int j = 0; j < 8; ++j) {
+        multiplier = multiplier * RANDOM_STREAM_MULTIPLIER;
+        increment = increment * RANDOM_STREAM_MULTIPLIER + RANDOM_STREAM_INCREMENT;
+        jumps.multiplier[j] = multiplier;
+        jumps.increment[j] = increment;
+    }
+    return jumps;
+}
+
+WIDE inline __m256i load_eight(const uint32_t* values) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+}
+
 WIDE inline double axis_value_for_wide(const Axis* axis, double u) {
     const int n = axis->interval_count;
     const int i = n == AXIS_INTERVALS ? first_index_above_of_twenty_wide(axis->cumulative, u)
@@ -98,6 +123,34 @@ WIDE void block_divide_mass_wide_while_summing(Axis* const* dividing, const doub
     summer.store(summing_sums);
 }
 
+// The generator is one chain of multiplications, a step waiting on the one
+// before. Eight states at a time, each the jump of 1 to 8 steps from the
+// state before them, and then eight steps on from those, make the chain
+// eight times shorter; the arithmetic modulo 2^32 is exact, so the values
+// are the generator's own.
+WIDE void draw_variates_wide(RandomStream* generator, std::size_t total, double* variates) {
+    static const GeneratorJumps jumps = generator_jumps();
+    const __m256i jump_eight_multiplier = _mm256_set1_epi32(static_cast<int>(jumps.multiplier[7]));
+    const __m256i jump_eight_increment = _mm256_set1_epi32(static_cast<int>(jumps.increment[7]));
+    const __m256i value_mask = _mm256_set1_epi32(0x7FFF);
+    const __m512d largest = _mm512_set1_pd(RANDOM_STREAM_MAX);
+    const __m256i start = _mm256_set1_epi32(static_cast<int>(generator->state));
+    __m256i states = _mm256_add_epi32(_mm256_mullo_epi32(start, load_eight(jumps.multiplier)),
+                                      load_eight(jumps.increment));
+    std::size_t v = 0;
+    for (; v + 8 <= total; v += 8) {
+        const __m256i values = _mm256_and_si256(_mm256_srli_epi32(states, 16), value_mask);
+        // The masked conversion, with every lane kept, spares GCC 12 a false
+        // warning about the unmasked one's undefined start value.
+        const __m512d doubles = _mm512_maskz_cvtepi32_pd(0xFF, values);
+        _mm512_storeu_pd(variates + v, _mm512_div_pd(doubles, largest));
+        generator->state = static_cast<uint32_t>(_mm256_extract_epi32(states, 7));
+        states = _mm256_add_epi32(_mm256_mullo_epi32(states, jump_eight_multiplier),
+                                  jump_eight_increment);
+    }
+    for (; v < total; ++v) variates[v] = random_stream_unit(random_stream_next(generator));
+}
+
 WIDE void place_variates_wide(Axis* const* axes, int n, int count, double* points) {
     for (int i = 0; i < n; ++i) {
         const Axis* axis = axes[i];
@@ -113,6 +166,7 @@ WIDE void place_variates_wide(Axis* const* axes, int n, int count, double* point
 bool axis_wide_in_use() { return false; }
 void block_divide_mass_wide(Axis* const*, int, const double*) {}
 void block_divide_mass_wide_while_summing(Axis* const*, const double*, Axis* const*, double*) {}
+void draw_variates_wide(RandomStream*, std::size_t, double*) {}
 void place_variates_wide(Axis* const*, int, int, double*) {}
 
 #endif

@@ -1,13 +1,15 @@
 // The axis operations that take most of a search's own time, in versions
 // for processors with AVX-512: reinforcement's division eight at a time
-// instead of two, and the interval lookup of a draw in three comparisons
-// instead of ten. Each quotient is the correctly rounded one at any width
+// instead of two, a draw's variates eight at a time, and its interval
+// lookups in three comparisons instead of ten. Each quotient is the correctly rounded one at any width
 // and each comparison the same ordered one, so the tables and the points are
 // the same bits as those of the versions every x86-64 processor runs
 // (axis_mass.h, axis_lookup.h). The builds pick no instructions for the
 // building machine, so the choice is made at run time.
 #ifndef TARVOMEX_ENGINE_AXIS_WIDE_H
 #define TARVOMEX_ENGINE_AXIS_WIDE_H
+
+#include <cstddef>
 
 #include "search.h"
 
@@ -33,6 +35,11 @@ void block_divide_mass_wide(Axis* const* axes, int count, const double* sums);
 // while the first block's cumulative tables are built.
 void block_divide_mass_wide_while_summing(Axis* const* dividing, const double* dividing_sums,
                                           Axis* const* summing, double* summing_sums);
+
+// total uniform variates from the generator, as random_stream_unit of
+// random_stream_next gives them one after the other, eight at a time; the
+// generator ends as it would after total steps.
+void draw_variates_wide(RandomStream* generator, std::size_t total, double* variates);
 
 // Replaces each of the count * n variates at points (point k's coordinate i
 // at k * n + i) with axis i's value for it, as axis_value_for gives it.

@@ -25,6 +25,10 @@ bool target_reached(const SearchContext* context) {
 void draw_variates(SearchContext* context, int count, double* __restrict variates) {
     const std::size_t total = static_cast<std::size_t>(count) * context->dimension;
     RandomStream* const generator = &context->generator;
+    if (axis_wide_in_use()) {
+        draw_variates_wide(generator, total, variates);
+        return;
+    }
     for (std::size_t v = 0; v < total; ++v) {
         variates[v] = random_stream_unit(random_stream_next(generator));
     }

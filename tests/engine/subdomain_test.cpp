@@ -105,14 +105,16 @@ TEST(SubdomainSearch, DrawsOneVariatePerAxisInOrder) {
                 << "draw " << draw << " axis " << i;
 }
 
-// On a processor with AVX-512 a draw's interval lookup compares the whole
-// cumulative table at once; its points must be the bits of the scan's, also
-// where a variate equals a table entry exactly, where the table is out of
-// order, holds NaN or is all zero, and at the variates 0 and 1.
+// On a processor with AVX-512 a draw's variates come eight at a time and
+// its interval lookup compares the whole cumulative table at once; its
+// points and the generator after them must be the bits of one variate and
+// one scan at a time: for a batch whose variates are not a multiple of
+// eight, where a variate equals a table entry exactly, where the table is
+// out of order, holds NaN or is all zero, and at the variates 0 and 1.
 TEST(SubdomainSearch, DrawsTheSamePointsWithAndWithoutAvx512) {
     if (!engine_allow_avx512(1)) GTEST_SKIP() << "this processor has no AVX-512";
     constexpr int n = 6;
-    constexpr int count = 64;
+    constexpr int count = 63;  // 378 variates: 47 eights and 2
     constexpr int32_t seed = 11;
     // The variates the batch will take, so that the tables can hold them.
     std::vector<double> variates(static_cast<size_t>(count) * n);
@@ -132,6 +134,7 @@ TEST(SubdomainSearch, DrawsTheSamePointsWithAndWithoutAvx512) {
         }
     };
     std::vector<double> points[2];
+    uint32_t generator_after[2];
     for (int path = 0; path < 2; ++path) {
         auto context = make_context({{0, 1}, {-1, 1}, {-2, 2}, {0, 3}, {5, 6}, {-7, -6}});
         fill_tables(context.get());
@@ -140,8 +143,11 @@ TEST(SubdomainSearch, DrawsTheSamePointsWithAndWithoutAvx512) {
         SubdomainCycle cycle = {};
         cycle.points = points[path].data();
         EXPECT_EQ(subdomain_draw_batch(context.get(), &cycle), count);
+        generator_after[path] = context->generator.state;
     }
     engine_allow_avx512(1);
+    EXPECT_EQ(generator_after[0], generator_after[1]);
+    EXPECT_EQ(generator_after[0], predicted.state);
     for (size_t v = 0; v < points[0].size(); ++v) {
         EXPECT_EQ(bits(points[0][v]), bits(points[1][v]))
             << "point " << v / n << " axis " << v % n << ": " << points[0][v] << " against "
