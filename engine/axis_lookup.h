@@ -76,11 +76,16 @@ inline int first_index_above(const double* values, int n, double x) {
     return first_index_above_scanned(values, n, x);
 }
 
+// The interval that ends at the first edge above a value; a value below the
+// first edge counts as in interval 0.
+inline int axis_interval_of(int first_edge_above) {
+    return first_edge_above == 0 ? 0 : first_edge_above - 1;
+}
+
 // Index of the interval that holds x; values below the first edge count as
 // interval 0, values at or past the last edge as the last interval.
 inline int axis_interval_holding(const Axis* axis, double x) {
-    const int j = first_index_above(axis->edges, axis->interval_count, x);
-    return j == 0 ? 0 : j - 1;
+    return axis_interval_of(first_index_above(axis->edges, axis->interval_count, x));
 }
 
 // The value of the axis for the uniform variate u, given the first index i

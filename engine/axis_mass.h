@@ -19,6 +19,21 @@
 
 #include "search.h"
 
+// Reinforcement's factors: the interval holding the best coordinate, and
+// each of its neighbours.
+constexpr double CENTRE_FACTOR = 1.2;
+constexpr double NEIGHBOUR_FACTOR = 1.19;
+
+// Scales interval k by the centre factor and its neighbours by the
+// neighbour factor.
+inline void axis_scale_around(Axis* axis, int k) {
+    const int n = axis->interval_count;
+    double* probabilities = axis->probabilities;
+    if (k > 0) probabilities[k - 1] = probabilities[k - 1] * NEIGHBOUR_FACTOR;
+    probabilities[k] = probabilities[k] * CENTRE_FACTOR;
+    if (k < n - 1) probabilities[k + 1] = probabilities[k + 1] * NEIGHBOUR_FACTOR;
+}
+
 // Axes renormalised side by side.
 constexpr int AXES_PER_BLOCK = 4;
 

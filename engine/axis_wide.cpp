@@ -83,6 +83,13 @@ WIDE inline __m256i load_eight(const uint32_t* values) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
+WIDE inline int axis_interval_holding_wide(const Axis* axis, double x) {
+    const int n = axis->interval_count;
+    const int j = n == AXIS_INTERVALS ? first_index_above_of_twenty_wide(axis->edges, x)
+                                      : first_index_above_scanned(axis->edges, n, x);
+    return axis_interval_of(j);
+}
+
 WIDE inline double axis_value_for_wide(const Axis* axis, double u) {
     const int n = axis->interval_count;
     const int i = n == AXIS_INTERVALS ? first_index_above_of_twenty_wide(axis->cumulative, u)
@@ -95,6 +102,12 @@ WIDE inline double axis_value_for_wide(const Axis* axis, double u) {
 bool axis_wide_in_use() {
     static const bool available = processor_has_avx512();
     return available && avx512_allowed != 0;
+}
+
+WIDE void scale_block_wide(Axis* const* axes, int count, const double* x) {
+    for (int b = 0; b < count; ++b) {
+        axis_scale_around(axes[b], axis_interval_holding_wide(axes[b], x[b]));
+    }
 }
 
 void block_divide_mass_wide(Axis* const* axes, int count, const double* sums) {
@@ -164,6 +177,7 @@ WIDE void place_variates_wide(Axis* const* axes, int n, int count, double* point
 #else
 
 bool axis_wide_in_use() { return false; }
+void scale_block_wide(Axis* const*, int, const double*) {}
 void block_divide_mass_wide(Axis* const*, int, const double*) {}
 void block_divide_mass_wide_while_summing(Axis* const*, const double*, Axis* const*, double*) {}
 void draw_variates_wide(RandomStream*, std::size_t, double*) {}

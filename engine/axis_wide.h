@@ -1,7 +1,7 @@
 // The axis operations that take most of a search's own time, in versions
 // for processors with AVX-512: reinforcement's division eight at a time
-// instead of two, a draw's variates eight at a time, and its interval
-// lookups in three comparisons instead of ten. Each quotient is the correctly rounded one at any width
+// instead of two, a draw's variates eight at a time, and the interval
+// lookups of draws and reinforcement in three comparisons instead of ten. Each quotient is the correctly rounded one at any width
 // and each comparison the same ordered one, so the tables and the points are
 // the same bits as those of the versions every x86-64 processor runs
 // (axis_mass.h, axis_lookup.h). The builds pick no instructions for the
@@ -25,6 +25,10 @@
 // Whether the AVX-512 versions run: the processor has AVX-512 and
 // engine_allow_avx512 has not ruled it out.
 bool axis_wide_in_use();
+
+// axis_scale_around of each of count axes, around the interval holding its
+// coordinate x[b].
+void scale_block_wide(Axis* const* axes, int count, const double* x);
 
 // axis_divide_mass of count (1 to AXES_PER_BLOCK) axes of AXIS_INTERVALS
 // intervals each, each by its own sum.

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr double CENTRE_FACTOR = 1.2;
-constexpr double NEIGHBOUR_FACTOR = 1.19;
-
 void print_axis_densities(int i, const Axis* axis) {
     std::printf("Update axis %d\n", i);
     const int n = axis->interval_count;
@@ -23,17 +20,6 @@ void print_axis_densities(int i, const Axis* axis) {
             j < n - 1 ? static_cast<float>(axis->edges[j + 1] - axis->edges[j]) : 1.0f;
         std::printf("\t%g\t%g\n", axis->edges[j], axis->probabilities[j] / width);
     }
-}
-
-// Scales the interval holding x by the centre factor and its neighbours by
-// the neighbour factor.
-void scale_around(Axis* axis, double x) {
-    const int n = axis->interval_count;
-    double* probabilities = axis->probabilities;
-    const int k = axis_interval_holding(axis, x);
-    if (k > 0) probabilities[k - 1] = probabilities[k - 1] * NEIGHBOUR_FACTOR;
-    probabilities[k] = probabilities[k] * CENTRE_FACTOR;
-    if (k < n - 1) probabilities[k + 1] = probabilities[k + 1] * NEIGHBOUR_FACTOR;
 }
 
 // A zero or NaN sum leaves the axis unnormalised, and unprinted.
@@ -69,9 +55,15 @@ AxisBlock block_at(const SearchContext* context, int first, bool wide) {
     return block;
 }
 
-void scale_block(const SearchContext* context, const AxisBlock& block) {
+// Each axis favours the interval holding its coordinate of the best point.
+void scale_block(const SearchContext* context, const AxisBlock& block, bool wide) {
+    const double* best = context->best_point + block.first;
+    if (wide) {
+        scale_block_wide(block.axes, block.count, best);
+        return;
+    }
     for (int b = 0; b < block.count; ++b) {
-        scale_around(block.axes[b], context->best_point[block.first + b]);
+        axis_scale_around(block.axes[b], axis_interval_holding(block.axes[b], best[b]));
     }
 }
 
@@ -143,7 +135,7 @@ int reinforce_probabilities(SearchContext* context) {
     if (n < 1) return 1;
     const bool wide = axis_wide_in_use();
     AxisBlock current = block_at(context, 0, wide);
-    scale_block(context, current);
+    scale_block(context, current, wide);
     sum_block(current);
     for (int next_first = AXES_PER_BLOCK;; next_first += AXES_PER_BLOCK) {
         if (next_first >= n) {
@@ -152,7 +144,7 @@ int reinforce_probabilities(SearchContext* context) {
             break;
         }
         AxisBlock next = block_at(context, next_first, wide);
-        scale_block(context, next);
+        scale_block(context, next, wide);
         divide_block_and_sum_next(current, next);
         if (context->verbosity == 0) print_block(current);
         current = next;

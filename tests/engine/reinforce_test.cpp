@@ -149,14 +149,20 @@ void fill_awkward(SearchContext* context, uint32_t seed) {
         if (i % 11 == 10) {
             for (int j = 0; j < AXIS_INTERVALS; ++j) axis->probabilities[j] = 0.0;
         }
-        context->best_point[i] = static_cast<double>(seed % 1000u) / 1000.0;
+        // Coordinates on an edge, outside the range and NaN among the others.
+        const double places[] = {std::numeric_limits<double>::quiet_NaN(), -1.0, 2.0,
+                                 axis->edges[i % AXIS_INTERVALS], 1.0, 0.0};
+        context->best_point[i] =
+            i % 3 == 0 ? places[(i / 3) % 6] : static_cast<double>(seed % 1000u) / 1000.0;
     }
 }
 
 // On a processor with AVX-512 the probabilities are divided eight at a
-// time: the tables must be the bits of the division two at a time, in
-// blocks of every size (1 to 4 axes, with and without a next block to sum)
-// and for masses that make a block's sums zero, infinite or NaN.
+// time and the interval to favour is found in three comparisons: the tables
+// must be the bits of the division two at a time and of the scan, in blocks
+// of every size (1 to 4 axes, with and without a next block to sum), for
+// masses that make a block's sums zero, infinite or NaN, and for best
+// coordinates on an edge, outside the range or NaN.
 TEST(Reinforce, WideDivisionGivesTheBitsOfTwoAtATime) {
     const bool wide = engine_allow_avx512(1) != 0;
     if (!wide) GTEST_SKIP() << "this processor divides two at a time only";
