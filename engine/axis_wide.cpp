@@ -121,19 +121,32 @@ void block_divide_mass_wide(Axis* const* axes, int count, const double* sums) {
     }
 }
 
-WIDE void block_divide_mass_wide_while_summing(Axis* const* dividing, const double* dividing_sums,
-                                               Axis* const* summing, double* summing_sums) {
+template <int SUMMING>
+WIDE void divide_block_while_summing(Axis* const* dividing, const double* dividing_sums,
+                                     Axis* const* summing, double* summing_sums) {
     for (int b = 0; b < AXES_PER_BLOCK; ++b) {
         divide_twenty(dividing[b]->probabilities, dividing_sums[b]);
     }
     BlockAccumulator<AXES_PER_BLOCK> accumulator(dividing);
-    BlockSummer<AXES_PER_BLOCK> summer(summing);
+    BlockSummer<SUMMING> summer(summing);
     for_each_index<AXIS_INTERVALS - 1>(AXIS_INTERVALS - 1, [&](int j) {
         accumulator.add(j);
         summer.add(j);
     });
     summer.add(AXIS_INTERVALS - 1);
     summer.store(summing_sums);
+}
+
+void block_divide_mass_wide_while_summing(Axis* const* dividing, const double* dividing_sums,
+                                          Axis* const* summing, int summing_count,
+                                          double* summing_sums) {
+    switch (summing_count) {
+        case 4: divide_block_while_summing<4>(dividing, dividing_sums, summing, summing_sums); break;
+        case 3: divide_block_while_summing<3>(dividing, dividing_sums, summing, summing_sums); break;
+        case 2: divide_block_while_summing<2>(dividing, dividing_sums, summing, summing_sums); break;
+        case 1: divide_block_while_summing<1>(dividing, dividing_sums, summing, summing_sums); break;
+        default: break;
+    }
 }
 
 // The generator is one chain of multiplications, a step waiting on the one
@@ -179,7 +192,8 @@ WIDE void place_variates_wide(Axis* const* axes, int n, int count, double* point
 bool axis_wide_in_use() { return false; }
 void scale_block_wide(Axis* const*, int, const double*) {}
 void block_divide_mass_wide(Axis* const*, int, const double*) {}
-void block_divide_mass_wide_while_summing(Axis* const*, const double*, Axis* const*, double*) {}
+void block_divide_mass_wide_while_summing(Axis* const*, const double*, Axis* const*, int,
+                                          double*) {}
 void draw_variates_wide(RandomStream*, std::size_t, double*) {}
 void place_variates_wide(Axis* const*, int, int, double*) {}
 

@@ -34,11 +34,13 @@ void scale_block_wide(Axis* const* axes, int count, const double* x);
 // intervals each, each by its own sum.
 void block_divide_mass_wide(Axis* const* axes, int count, const double* sums);
 
-// block_divide_mass_while_summing for two full blocks of axes of
-// AXIS_INTERVALS intervals: the second block's chains of additions run
+// block_divide_mass_while_summing for a full block of axes of
+// AXIS_INTERVALS intervals and a block of summing_count (1 to
+// AXES_PER_BLOCK) such axes: the second block's chains of additions run
 // while the first block's cumulative tables are built.
 void block_divide_mass_wide_while_summing(Axis* const* dividing, const double* dividing_sums,
-                                          Axis* const* summing, double* summing_sums);
+                                          Axis* const* summing, int summing_count,
+                                          double* summing_sums);
 
 // total uniform variates from the generator, as random_stream_unit of
 // random_stream_next gives them one after the other, eight at a time; the

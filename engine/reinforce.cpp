@@ -98,12 +98,14 @@ void divide_block(const AxisBlock& block) {
 }
 
 // Divides `current` and sums `next`; in one loop when both are full blocks
-// of one interval count, so that next's additions run while the divider
-// works on current.
+// of one interval count (or, dividing eight at a time, when current is full
+// and both have AXIS_INTERVALS intervals), so that next's additions run
+// while current is divided and its cumulative tables built.
 void divide_block_and_sum_next(const AxisBlock& current, AxisBlock& next) {
-    if (current.count == AXES_PER_BLOCK && next.count == AXES_PER_BLOCK &&
-        current.divides_wide && current.all_normalisable && next.divides_wide) {
-        block_divide_mass_wide_while_summing(current.axes, current.sums, next.axes, next.sums);
+    if (current.count == AXES_PER_BLOCK && current.divides_wide && current.all_normalisable &&
+        next.divides_wide) {
+        block_divide_mass_wide_while_summing(current.axes, current.sums, next.axes, next.count,
+                                             next.sums);
         note_normalisable(next);
         return;
     }
