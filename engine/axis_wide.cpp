@@ -141,10 +141,18 @@ void block_divide_mass_wide_while_summing(Axis* const* dividing, const double* d
                                           Axis* const* summing, int summing_count,
                                           double* summing_sums) {
     switch (summing_count) {
-        case 4: divide_block_while_summing<4>(dividing, dividing_sums, summing, summing_sums); break;
-        case 3: divide_block_while_summing<3>(dividing, dividing_sums, summing, summing_sums); break;
-        case 2: divide_block_while_summing<2>(dividing, dividing_sums, summing, summing_sums); break;
-        case 1: divide_block_while_summing<1>(dividing, dividing_sums, summing, summing_sums); break;
+        case 4:
+            divide_block_while_summing<4>(dividing, dividing_sums, summing, summing_sums);
+            break;
+        case 3:
+            divide_block_while_summing<3>(dividing, dividing_sums, summing, summing_sums);
+            break;
+        case 2:
+            divide_block_while_summing<2>(dividing, dividing_sums, summing, summing_sums);
+            break;
+        case 1:
+            divide_block_while_summing<1>(dividing, dividing_sums, summing, summing_sums);
+            break;
         default: break;
     }
 }

@@ -1,11 +1,13 @@
 // The axis operations that take most of a search's own time, in versions
 // for processors with AVX-512: reinforcement's division eight at a time
 // instead of two, a draw's variates eight at a time, and the interval
-// lookups of draws and reinforcement in three comparisons instead of ten. Each quotient is the correctly rounded one at any width
-// and each comparison the same ordered one, so the tables and the points are
-// the same bits as those of the versions every x86-64 processor runs
-// (axis_mass.h, axis_lookup.h). The builds pick no instructions for the
-// building machine, so the choice is made at run time.
+// lookups of draws and reinforcement in three comparisons instead of ten.
+// Each quotient is the correctly rounded one at any width, each generator
+// value the exact one and each comparison the same ordered one, so the
+// tables and the points are the same bits as those of the versions every
+// x86-64 processor runs (axis_mass.h, axis_lookup.h, random_stream.h). The
+// builds pick no instructions for the building machine, so the choice is
+// made at run time.
 #ifndef TARVOMEX_ENGINE_AXIS_WIDE_H
 #define TARVOMEX_ENGINE_AXIS_WIDE_H
 
