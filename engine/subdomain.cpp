@@ -25,7 +25,8 @@ bool target_reached(const SearchContext* context) {
 void draw_variates(SearchContext* context, int count, double* __restrict variates) {
     const std::size_t total = static_cast<std::size_t>(count) * context->dimension;
     RandomStream* const generator = &context->generator;
-    if (axis_wide_in_use()) {
+    // Eight at a time pays from eight values on.
+    if (total >= 8 && axis_wide_in_use()) {
         draw_variates_wide(generator, total, variates);
         return;
     }
