@@ -12,6 +12,7 @@
 #include "random_stream.h"
 
 namespace {
+// engine_allow_avx512's setting; the tests turn it off to compare.
 int avx512_allowed = 1;
 }
 
@@ -37,6 +38,8 @@ WIDE inline void divide_twenty(double* values, double divisor) {
     _mm256_storeu_pd(values + 16, _mm256_div_pd(_mm256_loadu_pd(values + 16), four));
 }
 
+// axis_divide_mass of COUNT axes: the divisions, then the cumulative tables
+// side by side.
 template <int COUNT>
 WIDE void divide_block(Axis* const* axes, const double* sums) {
     for (int b = 0; b < COUNT; ++b) divide_twenty(axes[b]->probabilities, sums[b]);
