@@ -242,7 +242,11 @@ void print_blocks() {
 
 }  // namespace
 
-int main() {
+// With --no-avx512 the engine keeps to the instructions every x86-64
+// processor has, so that on a processor with AVX-512 the fingerprint covers
+// both versions of the engine's hottest operations.
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--no-avx512") == 0) engine_allow_avx512(0);
     print_blocks();
     print_runs();
     return 0;

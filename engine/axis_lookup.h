@@ -76,24 +76,35 @@ inline int first_index_above(const double* values, int n, double x) {
     return first_index_above_scanned(values, n, x);
 }
 
+// The interval that ends at the first edge above a value; a value below the
+// first edge counts as in interval 0.
+inline int axis_interval_of(int first_edge_above) {
+    return first_edge_above == 0 ? 0 : first_edge_above - 1;
+}
+
 // Index of the interval that holds x; values below the first edge count as
 // interval 0, values at or past the last edge as the last interval.
 inline int axis_interval_holding(const Axis* axis, double x) {
-    const int j = first_index_above(axis->edges, axis->interval_count, x);
-    return j == 0 ? 0 : j - 1;
+    return axis_interval_of(first_index_above(axis->edges, axis->interval_count, x));
 }
 
-// The value of the axis for the uniform variate u.
-inline double axis_value_for(const Axis* axis, double u) {
+// The value of the axis for the uniform variate u, given the first index i
+// of its cumulative table above u.
+inline double axis_value_in_interval(const Axis* axis, double u, int i) {
     const int n = axis->interval_count;
     const double* edges = axis->edges;
-    const int i = first_index_above(axis->cumulative, n, u);
     if (i == 0) return edges[0];
     const double left = edges[i - 1];
     const double right = (i == n) ? axis->upper : edges[i];
     // The leftover mass scales the width directly, so a draw lands in the
     // leading share of its interval.
     return left + (u - axis->cumulative[i - 1]) * (right - left);
+}
+
+// The value of the axis for the uniform variate u.
+inline double axis_value_for(const Axis* axis, double u) {
+    return axis_value_in_interval(axis, u,
+                                  first_index_above(axis->cumulative, axis->interval_count, u));
 }
 
 #endif

@@ -19,6 +19,21 @@
 
 #include "search.h"
 
+// Reinforcement's factors: the interval holding the best coordinate, and
+// each of its neighbours.
+constexpr double CENTRE_FACTOR = 1.2;
+constexpr double NEIGHBOUR_FACTOR = 1.19;
+
+// Scales interval k by the centre factor and its neighbours by the
+// neighbour factor.
+inline void axis_scale_around(Axis* axis, int k) {
+    const int n = axis->interval_count;
+    double* probabilities = axis->probabilities;
+    if (k > 0) probabilities[k - 1] = probabilities[k - 1] * NEIGHBOUR_FACTOR;
+    probabilities[k] = probabilities[k] * CENTRE_FACTOR;
+    if (k < n - 1) probabilities[k + 1] = probabilities[k + 1] * NEIGHBOUR_FACTOR;
+}
+
 // Axes renormalised side by side.
 constexpr int AXES_PER_BLOCK = 4;
 
@@ -107,6 +122,33 @@ public:
 private:
     const double* probabilities_[COUNT];
     double running_[COUNT];  // local, so that the sums stay in registers
+};
+
+// The cumulative tables of COUNT axes with a common interval count, rebuilt
+// from their probabilities one index at a time: each is
+// axis_rebuild_cumulative's chain of additions.
+template <int COUNT>
+class BlockAccumulator {
+public:
+    explicit BlockAccumulator(Axis* const* axes) {
+        for (int b = 0; b < COUNT; ++b) {
+            probabilities_[b] = axes[b]->probabilities;
+            cumulative_[b] = axes[b]->cumulative;
+            running_[b] = cumulative_[b][0];
+        }
+    }
+    // cumulative[j + 1] = cumulative[j] + probabilities[j], for j + 1 < n.
+    void add(int j) {
+        for (int b = 0; b < COUNT; ++b) {
+            running_[b] = running_[b] + probabilities_[b][j];
+            cumulative_[b][j + 1] = running_[b];
+        }
+    }
+
+private:
+    const double* probabilities_[COUNT];
+    double* cumulative_[COUNT];
+    double running_[COUNT];
 };
 
 // axis_total_mass of COUNT axes with a common interval count.

@@ -16,9 +16,13 @@ inline void random_stream_seed(RandomStream* stream, int32_t seed) {
     stream->state = static_cast<uint32_t>(seed);
 }
 
+// One step of the generator: state * multiplier + increment, modulo 2^32.
+constexpr uint32_t RANDOM_STREAM_MULTIPLIER = 214013u;
+constexpr uint32_t RANDOM_STREAM_INCREMENT = 2531011u;
+
 // Next value, 0 to 32767.
 inline int random_stream_next(RandomStream* stream) {
-    stream->state = stream->state * 214013u + 2531011u;
+    stream->state = stream->state * RANDOM_STREAM_MULTIPLIER + RANDOM_STREAM_INCREMENT;
     return static_cast<int>((stream->state >> 16) & 0x7FFFu);
 }
 

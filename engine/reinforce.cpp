@@ -5,12 +5,10 @@
 
 #include "axis_lookup.h"
 #include "axis_mass.h"
+#include "axis_wide.h"
 #include "search.h"
 
 namespace {
-
-constexpr double CENTRE_FACTOR = 1.2;
-constexpr double NEIGHBOUR_FACTOR = 1.19;
 
 void print_axis_densities(int i, const Axis* axis) {
     std::printf("Update axis %d\n", i);
@@ -22,17 +20,6 @@ void print_axis_densities(int i, const Axis* axis) {
             j < n - 1 ? static_cast<float>(axis->edges[j + 1] - axis->edges[j]) : 1.0f;
         std::printf("\t%g\t%g\n", axis->edges[j], axis->probabilities[j] / width);
     }
-}
-
-// Scales the interval holding x by the centre factor and its neighbours by
-// the neighbour factor.
-void scale_around(Axis* axis, double x) {
-    const int n = axis->interval_count;
-    double* probabilities = axis->probabilities;
-    const int k = axis_interval_holding(axis, x);
-    if (k > 0) probabilities[k - 1] = probabilities[k - 1] * NEIGHBOUR_FACTOR;
-    probabilities[k] = probabilities[k] * CENTRE_FACTOR;
-    if (k < n - 1) probabilities[k + 1] = probabilities[k + 1] * NEIGHBOUR_FACTOR;
 }
 
 // A zero or NaN sum leaves the axis unnormalised, and unprinted.
@@ -49,11 +36,12 @@ struct AxisBlock {
     Axis* const* axes;
     bool side_by_side;       // one interval count
     bool divides_in_pairs;   // side by side, and that count even
+    bool divides_wide;       // side by side, AXIS_INTERVALS each, eight at a time
     bool all_normalisable;   // set by sum_block
     double sums[AXES_PER_BLOCK];
 };
 
-AxisBlock block_at(const SearchContext* context, int first) {
+AxisBlock block_at(const SearchContext* context, int first, bool wide) {
     AxisBlock block;
     block.first = first;
     block.count = context->dimension - first < AXES_PER_BLOCK ? context->dimension - first
@@ -61,13 +49,21 @@ AxisBlock block_at(const SearchContext* context, int first) {
     block.axes = context->axes + first;
     block.side_by_side = axes_share_interval_count(block.axes, block.count);
     block.divides_in_pairs = block.side_by_side && block_divides_in_pairs(block.axes, block.count);
+    block.divides_wide =
+        wide && block.side_by_side && block.axes[0]->interval_count == AXIS_INTERVALS;
     block.all_normalisable = false;
     return block;
 }
 
-void scale_block(const SearchContext* context, const AxisBlock& block) {
+// Each axis favours the interval holding its coordinate of the best point.
+void scale_block(const SearchContext* context, const AxisBlock& block, bool wide) {
+    const double* best = context->best_point + block.first;
+    if (wide) {
+        scale_block_wide(block.axes, block.count, best);
+        return;
+    }
     for (int b = 0; b < block.count; ++b) {
-        scale_around(block.axes[b], context->best_point[block.first + b]);
+        axis_scale_around(block.axes[b], axis_interval_holding(block.axes[b], best[b]));
     }
 }
 
@@ -88,6 +84,10 @@ void sum_block(AxisBlock& block) {
 }
 
 void divide_block(const AxisBlock& block) {
+    if (block.divides_wide && block.all_normalisable) {
+        block_divide_mass_wide(block.axes, block.count, block.sums);
+        return;
+    }
     if (block.divides_in_pairs && block.all_normalisable) {
         block_divide_mass(block.axes, block.count, block.sums);
         return;
@@ -98,9 +98,17 @@ void divide_block(const AxisBlock& block) {
 }
 
 // Divides `current` and sums `next`; in one loop when both are full blocks
-// of one interval count, so that next's additions run while the divider
-// works on current.
+// of one interval count (or, dividing eight at a time, when current is full
+// and both have AXIS_INTERVALS intervals), so that next's additions run
+// while current is divided and its cumulative tables built.
 void divide_block_and_sum_next(const AxisBlock& current, AxisBlock& next) {
+    if (current.count == AXES_PER_BLOCK && current.divides_wide && current.all_normalisable &&
+        next.divides_wide) {
+        block_divide_mass_wide_while_summing(current.axes, current.sums, next.axes, next.count,
+                                             next.sums);
+        note_normalisable(next);
+        return;
+    }
     if (current.count == AXES_PER_BLOCK && next.count == AXES_PER_BLOCK &&
         current.divides_in_pairs && current.all_normalisable && next.side_by_side &&
         next.axes[0]->interval_count == current.axes[0]->interval_count) {
@@ -127,8 +135,9 @@ void print_block(const AxisBlock& block) {
 int reinforce_probabilities(SearchContext* context) {
     const int n = context->dimension;
     if (n < 1) return 1;
-    AxisBlock current = block_at(context, 0);
-    scale_block(context, current);
+    const bool wide = axis_wide_in_use();
+    AxisBlock current = block_at(context, 0, wide);
+    scale_block(context, current, wide);
     sum_block(current);
     for (int next_first = AXES_PER_BLOCK;; next_first += AXES_PER_BLOCK) {
         if (next_first >= n) {
@@ -136,8 +145,8 @@ int reinforce_probabilities(SearchContext* context) {
             if (context->verbosity == 0) print_block(current);
             break;
         }
-        AxisBlock next = block_at(context, next_first);
-        scale_block(context, next);
+        AxisBlock next = block_at(context, next_first, wide);
+        scale_block(context, next, wide);
         divide_block_and_sum_next(current, next);
         if (context->verbosity == 0) print_block(current);
         current = next;

@@ -94,6 +94,14 @@ int print_vector(int n, const double* values);
 [[noreturn]] void fatal_out_of_memory();
 [[noreturn]] void fatal_error(const char* text);
 
+// On processors with AVX-512 the engine's hottest axis operations (the
+// division of reinforcement, the interval lookup of a draw) use it; the
+// results are the same bits as without. The default is to use it where the
+// processor has it; engine_allow_avx512(0) keeps every search of the
+// process to the instructions of every x86-64 processor (for tests that
+// compare the two), (1) allows it again. Returns whether it is now in use.
+int engine_allow_avx512(int allow);
+
 // A process-wide stream of the pseudo-random generator, 15-bit output, for
 // code that draws outside a search: every search draws from its context's
 // own stream, seeded with the same sequence.

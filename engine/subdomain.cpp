@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "axis_lookup.h"
+#include "axis_wide.h"
 #include "random_stream.h"
 #include "search.h"
 #include "work_array.h"
@@ -18,14 +19,39 @@ bool target_reached(const SearchContext* context) {
     return context->target_cost >= context->best_cost;
 }
 
-// One uniform variate per axis, drawn in axis order from the search's own
-// stream, gives that axis's coordinate.
-void draw_point(SearchContext* context, double* __restrict point) {
+// The generator's values for a batch of `count` points, in the order in
+// which drawing the points one after the other takes them: one uniform
+// variate per axis, in axis order, point after point.
+void draw_variates(SearchContext* context, int count, double* __restrict variates) {
+    const std::size_t total = static_cast<std::size_t>(count) * context->dimension;
+    RandomStream* const generator = &context->generator;
+    // Eight at a time pays from eight values on.
+    if (total >= 8 && axis_wide_in_use()) {
+        draw_variates_wide(generator, total, variates);
+        return;
+    }
+    for (std::size_t v = 0; v < total; ++v) {
+        variates[v] = random_stream_unit(random_stream_next(generator));
+    }
+}
+
+// Turns each variate into its axis's coordinate, in place, axis by axis:
+// every point's coordinate on an axis comes from that axis's tables while
+// they are at hand, and the lookups wait on no other axis or generator
+// value.
+void place_variates(const SearchContext* context, int count, double* __restrict points) {
     const int n = context->dimension;
     Axis* const* axes = context->axes;
-    RandomStream* const generator = &context->generator;
+    if (axis_wide_in_use()) {
+        place_variates_wide(axes, n, count, points);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
-        point[i] = axis_value_for(axes[i], random_stream_unit(random_stream_next(generator)));
+        const Axis* axis = axes[i];
+        for (int k = 0; k < count; ++k) {
+            double& value = points[static_cast<std::size_t>(k) * n + i];
+            value = axis_value_for(axis, value);
+        }
     }
 }
 
@@ -102,13 +128,13 @@ int subdomain_begin(SearchContext* context, SubdomainCycle* cycle, const double*
 // before its evaluation; but the engine's tables are read once per batch,
 // before the cost function has had the chance to push them out of the
 // processor's caches, and the whole batch can go to the cost function in one
-// call.
+// call. The generator's values come first, then their coordinates: the
+// generator is one chain of multiplications, and the table lookups between
+// its steps would only lengthen it.
 int subdomain_draw_batch(SearchContext* context, SubdomainCycle* cycle) {
-    const int n = context->dimension;
     const int count = batch_size(context);
-    for (int k = 0; k < count; ++k) {
-        draw_point(context, cycle->points + static_cast<std::size_t>(k) * n);
-    }
+    draw_variates(context, count, cycle->points);
+    place_variates(context, count, cycle->points);
     return count;
 }
 

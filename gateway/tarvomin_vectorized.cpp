@@ -79,35 +79,35 @@ void cut_short(Start* start, CutShort why) {
     start->running = false;
 }
 
-// Gathers the next batch of every start still running, one point per row;
-// a start gets only as many rows as its evaluation limit leaves (none: it
-// ends there, as a single search asked for one evaluation too many does).
-// Returns the number of rows.
-std::size_t gather_batches(std::vector<Start>* starts, int dimension, long long limit,
-                           std::vector<double>* points, std::vector<BatchRows>* batches) {
-    points->clear();
-    batches->clear();
-    std::size_t rows = 0;
-    for (Start& start : *starts) {
-        if (!start.running) continue;
-        const double* batch = run_next_batch(&start.run);
-        if (batch == nullptr) {
-            start.running = false;
-            continue;
-        }
-        int count = start.run.batch_size;
-        if (limit >= 0 && start.evaluation_count + count > limit) {
-            count = static_cast<int>(limit - start.evaluation_count);
-        }
-        if (count <= 0) {
-            cut_short(&start, CutShort::EVALUATION_LIMIT);
-            continue;
-        }
-        points->insert(points->end(), batch, batch + static_cast<std::size_t>(count) * dimension);
-        batches->push_back({&start, rows, count, count == start.run.batch_size});
-        rows += static_cast<std::size_t>(count);
+// The rows of a step's call: those of its batches, in turn.
+std::size_t rows_of(const std::vector<BatchRows>& batches) {
+    if (batches.empty()) return 0;
+    return batches.back().first_row + static_cast<std::size_t>(batches.back().count);
+}
+
+// Draws the next batch of a start still running and gives it the rows after
+// those of the batches gathered so far, one point per row; a start gets
+// only as many rows as its evaluation limit leaves (none: it ends there, as
+// a single search asked for one evaluation too many does).
+void gather_batch(Start* start, int dimension, long long limit, std::vector<double>* points,
+                  std::vector<BatchRows>* batches) {
+    if (!start->running) return;
+    const double* batch = run_next_batch(&start->run);
+    if (batch == nullptr) {
+        start->running = false;
+        return;
     }
-    return rows;
+    int count = start->run.batch_size;
+    if (limit >= 0 && start->evaluation_count + count > limit) {
+        count = static_cast<int>(limit - start->evaluation_count);
+    }
+    if (count <= 0) {
+        cut_short(start, CutShort::EVALUATION_LIMIT);
+        return;
+    }
+    const std::size_t first_row = rows_of(*batches);
+    points->insert(points->end(), batch, batch + static_cast<std::size_t>(count) * dimension);
+    batches->push_back({start, first_row, count, count == start->run.batch_size});
 }
 
 // The costs of a start's rows, as the bridge treats a single search's: each
@@ -129,14 +129,19 @@ void take_rows(const BatchRows& batch, const double* points, double* costs, int 
 // go back to the start they belong to, until every start has ended. The
 // time limit is checked after every call, as a single search checks it
 // after every evaluation: past it, every start still running ends there.
+// Each start draws its next batch right after taking its costs, while its
+// axes are still in the processor's caches: with many starts, their state
+// and fun's own work between two calls would push them out.
 void run_in_step(const TarvominInputs& inputs, std::vector<Start>* starts) {
     const CostTarget& target = bridge_state.target;
     const int n = inputs.dimension;
-    std::vector<double> points;
+    std::vector<double> points, next_points;
     std::vector<double> costs;
-    std::vector<BatchRows> batches;
-    while (const std::size_t rows =
-               gather_batches(starts, n, target.evaluation_limit, &points, &batches)) {
+    std::vector<BatchRows> batches, next_batches;
+    for (Start& start : *starts) {
+        gather_batch(&start, n, target.evaluation_limit, &points, &batches);
+    }
+    while (const std::size_t rows = rows_of(batches)) {
         costs.resize(rows);
         bridge_costs_of_rows(points.data(), static_cast<int>(rows), n, costs.data());
         for (const BatchRows& batch : batches) {
@@ -144,6 +149,8 @@ void run_in_step(const TarvominInputs& inputs, std::vector<Start>* starts) {
         }
         const bool past_deadline = target.deadline != BridgeClock::time_point::max() &&
                                    BridgeClock::now() > target.deadline;
+        next_points.clear();
+        next_batches.clear();
         for (const BatchRows& batch : batches) {
             Start& start = *batch.start;
             if (past_deadline) {
@@ -154,7 +161,10 @@ void run_in_step(const TarvominInputs& inputs, std::vector<Start>* starts) {
                 const StartInBridge in_bridge(&start);
                 start.running = run_take_costs(&start.run, costs.data() + batch.first_row) != 0;
             }
+            gather_batch(&start, n, target.evaluation_limit, &next_points, &next_batches);
         }
+        points.swap(next_points);
+        batches.swap(next_batches);
     }
 }
 

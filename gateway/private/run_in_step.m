@@ -28,7 +28,9 @@ runs = struct('seed', num2cell(seeds), 'fval', num2cell(fvals'), 'x', points, ..
   'reason', num2cell(reasons'));
 if alone
   stopped = runs.reason == 2;
-else
+elseif show_iter || has_callbacks
   stopped = report_parallel(runs, settings, callbacks);
+else
+  stopped = false;  % no lines to show and no functions to ask: a cheap call stays cheap
 end
 end

@@ -1,11 +1,14 @@
 // Probability reinforcement around the best point.
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "search.h"
 
 using engine_test::bits;
+using engine_test::ContextPtr;
 using engine_test::expect_same_axis;
 using engine_test::image_of;
 using engine_test::make_context;
@@ -125,6 +128,59 @@ TEST(Reinforce, ZeroOrNaNSumSkipsNormalisation) {
         EXPECT_EQ(bits(axis->probabilities[9]), bits(before.probabilities[9] * 1.19)) << c.name;
         EXPECT_EQ(bits(axis->probabilities[0]), bits(before.probabilities[0])) << c.name;
         engine_test::expect_same_doubles(before.cumulative, image_of(axis).cumulative, c.name);
+    }
+}
+
+// Probabilities of every magnitude, exact ties among them, and for some
+// axes a zero, infinite or NaN mass; the same table for every context that
+// fills with the same seed.
+void fill_awkward(SearchContext* context, uint32_t seed) {
+    const double specials[] = {0.0, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(), 4.9e-324, 1e300};
+    for (int i = 0; i < context->dimension; ++i) {
+        Axis* axis = context->axes[i];
+        for (int j = 0; j < AXIS_INTERVALS; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            const double mantissa = 1.0 + static_cast<double>(seed >> 8) / 16777216.0;
+            const int exponent = static_cast<int>(seed % 61u) - 30;
+            axis->probabilities[j] = (seed >> 4) % 7 == 0 ? 0.05 : std::ldexp(mantissa, exponent);
+        }
+        if (i % 7 == 5) axis->probabilities[(i * 3) % AXIS_INTERVALS] = specials[(i / 7) % 5];
+        if (i % 11 == 10) {
+            for (int j = 0; j < AXIS_INTERVALS; ++j) axis->probabilities[j] = 0.0;
+        }
+        // Coordinates on an edge, outside the range and NaN among the others.
+        const double places[] = {std::numeric_limits<double>::quiet_NaN(), -1.0, 2.0,
+                                 axis->edges[i % AXIS_INTERVALS], 1.0, 0.0};
+        context->best_point[i] =
+            i % 3 == 0 ? places[(i / 3) % 6] : static_cast<double>(seed % 1000u) / 1000.0;
+    }
+}
+
+// On a processor with AVX-512 the probabilities are divided eight at a
+// time and the interval to favour is found in three comparisons: the tables
+// must be the bits of the division two at a time and of the scan, in blocks
+// of every size (1 to 4 axes, with and without a next block to sum), for
+// masses that make a block's sums zero, infinite or NaN, and for best
+// coordinates on an edge, outside the range or NaN.
+TEST(Reinforce, WideDivisionGivesTheBitsOfTwoAtATime) {
+    const bool wide = engine_allow_avx512(1) != 0;
+    if (!wide) GTEST_SKIP() << "this processor divides two at a time only";
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 23, 100}) {
+        std::vector<std::pair<double, double>> bounds(static_cast<size_t>(n), {0.0, 1.0});
+        ContextPtr both[2];
+        for (int path = 0; path < 2; ++path) {
+            both[path] = ContextPtr(context_create(n, 1, 1, -1e300));
+            for (int i = 0; i < n; ++i) both[path]->axes[i] = axis_create(0.0, 1.0);
+            fill_awkward(both[path].get(), static_cast<uint32_t>(n));
+            engine_allow_avx512(path == 0 ? 1 : 0);
+            for (int round = 0; round < 3; ++round) reinforce_probabilities(both[path].get());
+        }
+        engine_allow_avx512(1);
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE("N = " + std::to_string(n) + ", axis " + std::to_string(i));
+            expect_same_axis(image_of(both[1]->axes[i]), both[0]->axes[i]);
+        }
     }
 }
 

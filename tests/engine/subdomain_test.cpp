@@ -1,5 +1,6 @@
 // One subdomain cycle: draws, target test, reinforcement and refinement.
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -102,6 +103,56 @@ TEST(SubdomainSearch, DrawsOneVariatePerAxisInOrder) {
             EXPECT_EQ(bits(recording.points[draw][i]),
                       bits(axis_sample(fresh->axes[i], random_unit())))
                 << "draw " << draw << " axis " << i;
+}
+
+// On a processor with AVX-512 a draw's variates come eight at a time and
+// its interval lookup compares the whole cumulative table at once; its
+// points and the generator after them must be the bits of one variate and
+// one scan at a time: for a batch whose variates are not a multiple of
+// eight, where a variate equals a table entry exactly, where the table is
+// out of order, holds NaN or is all zero, and at the variates 0 and 1.
+TEST(SubdomainSearch, DrawsTheSamePointsWithAndWithoutAvx512) {
+    if (!engine_allow_avx512(1)) GTEST_SKIP() << "this processor has no AVX-512";
+    constexpr int n = 6;
+    constexpr int count = 63;  // 378 variates: 47 eights and 2
+    constexpr int32_t seed = 11;
+    // The variates the batch will take, so that the tables can hold them.
+    std::vector<double> variates(static_cast<size_t>(count) * n);
+    RandomStream predicted = {static_cast<uint32_t>(seed)};
+    for (double& u : variates) u = random_stream_unit(random_stream_next(&predicted));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto fill_tables = [&](SearchContext* context) {
+        context->samples_per_update = count;
+        random_stream_seed(&context->generator, seed);
+        for (int j = 0; j < AXIS_INTERVALS; ++j) {
+            const double tie = variates[static_cast<size_t>(3 * j) * n + 1];
+            context->axes[1]->cumulative[j] = j == 0 ? 0.0 : tie;  // ties, out of order
+            context->axes[2]->cumulative[j] = j % 5 == 2 ? nan : j * 0.05;
+            context->axes[3]->cumulative[j] = 0.0;
+            context->axes[4]->cumulative[j] = 1.0 - j * 0.05;  // descending
+            context->axes[5]->cumulative[j] = j < 10 ? 0.0 : 1.0;  // the ends 0 and 1
+        }
+    };
+    std::vector<double> points[2];
+    uint32_t generator_after[2];
+    for (int path = 0; path < 2; ++path) {
+        auto context = make_context({{0, 1}, {-1, 1}, {-2, 2}, {0, 3}, {5, 6}, {-7, -6}});
+        fill_tables(context.get());
+        engine_allow_avx512(path == 0 ? 1 : 0);
+        points[path].assign(static_cast<size_t>(count) * n, 0.0);
+        SubdomainCycle cycle = {};
+        cycle.points = points[path].data();
+        EXPECT_EQ(subdomain_draw_batch(context.get(), &cycle), count);
+        generator_after[path] = context->generator.state;
+    }
+    engine_allow_avx512(1);
+    EXPECT_EQ(generator_after[0], generator_after[1]);
+    EXPECT_EQ(generator_after[0], predicted.state);
+    for (size_t v = 0; v < points[0].size(); ++v) {
+        EXPECT_EQ(bits(points[0][v]), bits(points[1][v]))
+            << "point " << v / n << " axis " << v % n << ": " << points[0][v] << " against "
+            << points[1][v];
+    }
 }
 
 // The expected course of a subdomain cycle, step by step, rebuilt from the
