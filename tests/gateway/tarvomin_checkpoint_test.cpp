@@ -259,7 +259,9 @@ TEST_F(TarvominCheckpoint, CommitPutsTheFileInPlaceOrSaysWhyNot) {
                                standin::create_string(missing)}, 0);
     EXPECT_EQ(refused.identifier, tarvomin_error_id::CHECKPOINT_UNWRITABLE);
     EXPECT_NE(refused.message.find(missing), std::string::npos) << refused.message;
+#if !defined(_WIN32)
     EXPECT_NE(refused.message.find(std::strerror(ENOENT)), std::string::npos) << refused.message;
+#endif
     EXPECT_EQ(read_file(file), "new");
     CallResult no_part = call({standin::create_string("commit"),
                                standin::create_string(scratch_name("none.part")),
