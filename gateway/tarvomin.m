@@ -216,7 +216,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    best points and generator at the end of a subdomain
 %                    cycle), the known points' and each ended start's
 %                    results, and once the search is done the point the
-%                    local finish starts from. Called again with the same
+%                    local finish starts from and where NLopt's phases
+%                    stand. Called again with the same
 %                    bounds and options and the file there, tarvomin goes
 %                    on from it and returns exactly what the call never
 %                    stopped returns (x, fval, exitflag and output bit for
@@ -228,8 +229,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    latest cycle in the file, and the next call goes on
 %                    from there; Ctrl-C or an error in fun leaves the
 %                    checkpoint written last. A local finish in progress
-%                    (HybridFcn) starts again from its start point, which
-%                    gives the same result; parallel starts each keep a
+%                    (HybridFcn) starts again from its start point, or
+%                    NLopt's from the end of its latest phase, which gives
+%                    the same result; parallel starts each keep a
 %                    checkpoint of their own beside the file (named
 %                    file.seed<seed>), gathered into it once all are back.
 %                    Each checkpoint is written beside the file
@@ -445,8 +447,10 @@ if ~isempty(settings.hybrid)
     save_if_due(call, settings, lb);
   end
   cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
+  finish_keeper(call, settings, lb);
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
+  call.finish = finish_phases('latest');
   funccount = funccount + output.hybrid.funcCount;
   output.funcCount = funccount;
   message = [output.message ' ' output.hybrid.message];

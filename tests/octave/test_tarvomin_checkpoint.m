@@ -46,7 +46,13 @@ expect_resumes(folder, [-2 -2], [2 2], {'MaxFunEvals', 1500, 'HybridFcn', @fmins
 end
 
 function bobyqa_finish(folder)
-expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), {'MaxFunEvals', 3000, 'HybridFcn', 'bobyqa'});
+% Its later phases are kept as they end: some copies resume inside the
+% finish, not from its start.
+[resumed_from, output] = expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), ...
+  {'MaxFunEvals', 3000, 'HybridFcn', 'bobyqa'});
+search = output.funcCount - output.hybrid.funcCount;
+assert(any(resumed_from > search), ['no copy resumed inside the finish (the search made %d ' ...
+  'evaluations; the copies held %s)'], search, mat2str(resumed_from));
 end
 
 function parallel_starts(folder)
@@ -317,7 +323,7 @@ end
 
 % --- Resuming everywhere -------------------------------------------------
 
-function expect_resumes(folder, lb, ub, options)
+function [resumed_from, expected_output] = expect_resumes(folder, lb, ub, options)
 % The call without a checkpoint; the same call with one, written at every
 % cycle, whose file is copied at evaluations spread over the call; and a
 % call resumed from each copy, which must return the first call's result
@@ -325,6 +331,7 @@ function expect_resumes(folder, lb, ub, options)
 options = [options, {'Display', 'off'}];
 [x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
 expected = {x, fval, exitflag, output};
+expected_output = output;
 file = fullfile(folder, 'run.mat');
 remove(file);
 copies = fullfile(folder, 'copy.mat');
