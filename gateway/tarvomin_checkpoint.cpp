@@ -434,10 +434,9 @@ void run_resumable_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
     TarvominInputs inputs;
     read_tarvomin_inputs(nlhs > TARVOMIN_OUTPUT_COUNT ? TARVOMIN_OUTPUT_COUNT : nlhs,
                          TARVOMIN_INPUT_COUNT, prhs + 1, &inputs);
-    // The state's pieces live until the end of the call; a refusal is
-    // raised once the search's own arrays are released.
-    static ExtraInputs extra;
-    extra.saved = Boundary();
+    // A refusal is raised once the search's own arrays and the saved
+    // state's copy are released.
+    ExtraInputs extra;
     read_extra_inputs(prhs + 1 + TARVOMIN_INPUT_COUNT, inputs.dimension, &extra);
     const char* refusal = nullptr;
     bool done = true;

@@ -10,7 +10,7 @@ mkdir(folder);
 cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
 cases = {
   'one start: resumed at many moments, the same result, fun only for the rest', @() one_start(folder)
-  'a finished checkpoint returns its result at once, without fun', @() finished(folder)
+  'a finished checkpoint returns its result at once, without fun, however the call ended', @() finished(folder)
   'the file holds plain fields a user can load', @() plain_fields(folder)
   'serial starts with known points: resumed anywhere, the same result', @() serial_starts(folder)
   'HybridFcn fminsearch: resumed in the search and in the finish', @() fminsearch_finish(folder)
@@ -88,20 +88,34 @@ expect_same({x, fval, exitflag, without_checkpoint(output)}, expected, 'parallel
 end
 
 function finished(folder)
+% Calls that end on their own in each way: the budget spent, a box of one
+% point, a known point at the objective limit, the limit reached by the
+% search, several starts and a local finish.
 file = fullfile(folder, 'finished.mat');
-remove(file);
-options = {'MaxFunEvals', 600, 'Display', 'off', 'CheckpointFile', file};
-[x, fval, exitflag, output] = tarvomin(@cost, [-1 -1], [1 1], options{:});
-before = file_bytes(file);
-[x2, fval2, exitflag2, output2] = tarvomin(@(z) error('test:called', 'fun was called'), ...
-  [-1 -1], [1 1], options{:});
-expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, ...
-  {x, fval, exitflag, without_checkpoint(output)}, 'finished');
-assert(output2.checkpoint.resumed && output2.checkpoint.resumedFuncCount == output.funcCount && ...
-  ~output.checkpoint.resumed && output.checkpoint.resumedFuncCount == 0 && ...
-  strcmp(output2.checkpoint.file, file), 'output.checkpoint %s, then %s', ...
-  disp_text(output.checkpoint), disp_text(output2.checkpoint));
-assert(isequal(file_bytes(file), before), 'returning a finished checkpoint rewrote it');
+rows = {
+  'the budget spent',           [-1 -1], [1 1], {}
+  'a box of one point',         [0.5 0.5], [0.5 0.5], {}
+  'a known point at the limit', [-1 -1], [1 1], {'InitialPoints', [0.3 0.3], 'ObjectiveLimit', 0.01}
+  'the limit reached',          [-1 -1], [1 1], {'ObjectiveLimit', 0.05}
+  'starts and a finish',        [-1 -1], [1 1], {'Starts', 2, 'HybridFcn', @fminsearch}
+};
+for i = 1:size(rows, 1)
+  [what, lb, ub, more] = rows{i, :};
+  remove(file);
+  options = [{'MaxFunEvals', 600, 'Display', 'off', 'CheckpointFile', file}, more];
+  [x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
+  assert(exitflag == 0 || exitflag == 1, '%s: exit flag %d', what, exitflag);
+  before = file_bytes(file);
+  [x2, fval2, exitflag2, output2] = tarvomin(@(z) error('test:called', 'fun was called'), ...
+    lb, ub, options{:});
+  expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, ...
+    {x, fval, exitflag, without_checkpoint(output)}, what);
+  assert(output2.checkpoint.resumed && output2.checkpoint.resumedFuncCount == output.funcCount && ...
+    ~output.checkpoint.resumed && output.checkpoint.resumedFuncCount == 0 && ...
+    strcmp(output2.checkpoint.file, file), '%s: output.checkpoint %s, then %s', what, ...
+    disp_text(output.checkpoint), disp_text(output2.checkpoint));
+  assert(isequal(file_bytes(file), before), '%s: returning a finished checkpoint rewrote it', what);
+end
 end
 
 function plain_fields(folder)
