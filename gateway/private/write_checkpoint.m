@@ -22,6 +22,12 @@ end
 fclose(handle);
 try
   save_contents(part, contents);
+catch failure
+  remove_part(part);
+  fail('tarvomin:checkpointUnwritable', 'cannot write the checkpoint file ''%s'': %s', file, ...
+    failure.message);
+end
+try
   back = load(part, '-mat', 'complete');
   written = isfield(back, 'complete') && isequal(back.complete, true);
 catch
