@@ -293,6 +293,10 @@ newer.version = 2;
 damaged_state = saved;
 damaged_state.state.current.bytes(40) = bitxor(damaged_state.state.current.bytes(40), 1);
 no_state = rmfield(saved, 'state');
+wrong_point = saved;
+wrong_point.state.current.x = [1 2 3];
+wrong_counts = saved;
+wrong_counts.state.current.counts(1) = NaN;
 rows = {
   'a MAT-file of other variables', @() save_struct(file, struct('a', 1, 'b', 'text')), ...
     'is not a checkpoint of tarvomin'
@@ -305,6 +309,10 @@ rows = {
   'a checkpoint whose search state is damaged', @() save_struct(file, damaged_state), ...
     'search state is damaged'
   'a checkpoint without its state', @() save_struct(file, no_state), 'is damaged'
+  'a checkpoint whose best point has the wrong size', @() save_struct(file, wrong_point), ...
+    'of the wrong kind'
+  'a checkpoint whose evaluation count is NaN', @() save_struct(file, wrong_counts), ...
+    'cannot be resumed: its search state is damaged'
   'a folder', @() mkdir(file), 'is a folder'
 };
 for i = 1:size(rows, 1)
