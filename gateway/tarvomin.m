@@ -260,9 +260,11 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    counts going on from the checkpoint's, and 'done'.
 %                    Not with UseVectorized (tarvomin:checkpointVectorized).
 %     CheckpointInterval  Seconds between checkpoints, at the end of a
-%                    subdomain cycle or of a start; 0 writes one at every
-%                    cycle. A checkpoint is also written when the call
-%                    starts and when it ends. Default 10.
+%                    subdomain cycle, a start or a phase of NLopt's finish;
+%                    0 writes one at every cycle. A checkpoint is also
+%                    written when a new call starts (a resumed one tries
+%                    that it can write beside the file) and when the call
+%                    ends. Default 10.
 %
 %   Results:
 %     x         The best point found, in lb's shape.

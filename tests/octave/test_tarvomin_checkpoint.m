@@ -341,6 +341,21 @@ failure = tarvomin_test_expect_failure('no such folder', @() tarvomin(@(z) count
   'No such file or directory');
 assert(~isempty(strfind(failure.message, missing)) && counter('count') == 0, ...
   'the message "%s" does not name the file, or fun ran %d times', failure.message, counter('count'));
+% A checkpoint to go on from whose folder takes no new file (here its .part
+% is taken by a folder): refused before fun runs, the checkpoint intact.
+file = fullfile(folder, 'blocked.mat');
+remove(file);
+options = {'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', file};
+tarvomin(@cost, [-1 -1], [1 1], options{:}, 'OutputFcn', ...
+  @(z, values, state) strcmp(state, 'iter') && values.iteration == 2);
+before = file_bytes(file);
+mkdir([file '.part']);
+counter('reset');
+failure = tarvomin_test_expect_failure('a resumed call', @() tarvomin(@(z) counter(z), [-1 -1], ...
+  [1 1], options{:}), 'tarvomin:checkpointUnwritable', 'blocked\.mat\.part');
+rmdir([file '.part']);
+assert(counter('count') == 0 && isequal(file_bytes(file), before), ...
+  'fun ran %d times, or the checkpoint changed (%s)', counter('count'), failure.message);
 end
 
 % --- Resuming everywhere -------------------------------------------------
