@@ -210,6 +210,61 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    an output function, drawing in the current figure;
 %                    tarvominplotbestf plots the best cost against the
 %                    evaluations.
+%     CheckpointFile A file name (char row or string; '' or [] for none,
+%                    the default). tarvomin keeps the whole state of the
+%                    call in it: the search's own (its tables, counters,
+%                    best points and generator at the end of a subdomain
+%                    cycle), the known points' and each ended start's
+%                    results, and once the search is done the point the
+%                    local finish starts from and where NLopt's phases
+%                    stand. Called again with the same
+%                    bounds and options and the file there, tarvomin goes
+%                    on from it and returns exactly what the call never
+%                    stopped returns (x, fval, exitflag and output bit for
+%                    bit), calling fun only for the evaluations after the
+%                    checkpoint; a checkpoint of a call that ended on its
+%                    own (exit flag 0 or 1) returns its result at once,
+%                    without calling fun. A call stopped by an output
+%                    function or MaxTime (exit flag -1 or -5) leaves its
+%                    latest cycle in the file, and the next call goes on
+%                    from there; Ctrl-C or an error in fun leaves the
+%                    checkpoint written last. A local finish in progress
+%                    (HybridFcn) starts again from its start point, or
+%                    NLopt's from the end of its latest phase, which gives
+%                    the same result; parallel starts each keep a
+%                    checkpoint of their own beside the file (named
+%                    file.seed<seed>), gathered into it once all are back.
+%                    Each checkpoint is written beside the file
+%                    (file.part), read back, flushed to disk and renamed
+%                    over it, so that a kill at any moment leaves the
+%                    previous one. It is a MAT-file (version 7) that load
+%                    reads in MATLAB and Octave: version, x (the best point
+%                    so far, NaN before the first evaluation), fval,
+%                    funcCount (the evaluations it holds), finished, and
+%                    the state. A file that is no checkpoint, is cut short
+%                    or damaged, or comes from a newer tarvomin
+%                    (tarvomin:badCheckpoint), or one written for other
+%                    bounds or options (tarvomin:checkpointMismatch, naming
+%                    the first that differs: the bounds, the budget,
+%                    HybridFcn, the cycles, Resolution, Seed, Starts,
+%                    ObjectiveLimit or InitialPoints) is refused and never
+%                    overwritten; a checkpoint that cannot be written
+%                    (tarvomin:checkpointUnwritable) stops the call, the
+%                    previous one intact. Not kept, and not compared: fun
+%                    itself and whatever state it keeps of its own (a
+%                    resumed call must be given the same fun). MaxTime,
+%                    Display, OutputFcn, PlotFcn, UseParallel, Workers and
+%                    CheckpointInterval may differ between the calls. A
+%                    resumed call calls the output functions with 'init',
+%                    then 'iter' for the cycles it runs itself, their
+%                    counts going on from the checkpoint's, and 'done'.
+%                    Not with UseVectorized (tarvomin:checkpointVectorized).
+%     CheckpointInterval  Seconds between checkpoints, at the end of a
+%                    subdomain cycle, a start or a phase of NLopt's finish;
+%                    0 writes one at every cycle. A checkpoint is also
+%                    written when a new call starts (a resumed one tries
+%                    that it can write beside the file) and when the call
+%                    ends. Default 10.
 %
 %   Results:
 %     x         The best point found, in lb's shape.
@@ -237,13 +292,20 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %               lowered the cost) and, with InitialPoints, initialPoints:
 %               funcCount (their evaluations), fval (the best of their
 %               costs) and isResult (true when x is the best of them).
+%               With CheckpointFile, checkpoint: file, resumed (true
+%               when the call went on from the file) and resumedFuncCount
+%               (the evaluations the calls before had made, 0 when not
+%               resumed); every other field is that of the call never
+%               stopped.
 %
 %   Errors have identifiers tarvomin:<reason> (tarvomin:badFun,
 %   tarvomin:badBounds, tarvomin:unknownOption, tarvomin:duplicateOption,
 %   tarvomin:badBudget, tarvomin:badSeed, tarvomin:badInitialPoints,
 %   tarvomin:initialPointOutside, tarvomin:badObjectiveResult,
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
-%   NLopt, ...) and name the input or option at fault. An error inside fun
+%   NLopt, tarvomin:badCheckpoint, tarvomin:checkpointMismatch,
+%   tarvomin:checkpointUnwritable, ...) and name the input, option or file
+%   at fault. An error inside fun
 %   or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
 %
@@ -296,6 +358,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %         -5 * ones(1, 3), 5 * ones(1, 3), 'UseVectorized', true, 'Starts', 16);
 %     % (examples/example_vectorized.m fits a model this way and times it.)
 %
+%     % A long search that can be stopped and taken up again: run the same
+%     % line again after Ctrl-C, a crash or the end of a batch job's time:
+%     x = tarvomin(@f, lb, ub, 'MaxFunEvals', 1e6, 'CheckpointFile', 'f_search.mat');
+%
 %     % Four starts side by side, then a local finish, with a plot:
 %     [x, fval, exitflag, output] = tarvomin(@(x) sum(x .^ 2) - cos(9 * x(1)), ...
 %         [-2 -2], [2 2], 'Starts', 4, 'UseParallel', true, ...
@@ -309,8 +375,9 @@ end
 fun = read_fun(fun);
 check_bounds(lb, ub);
 settings = choose_settings(read_options(varargin), lb, ub);
+call = start_or_resume(settings, lb, ub);
 
-if strcmp(settings.display, 'iter') && settings.starts == 1
+if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
   print_cycle_header();
 end
 callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
@@ -319,59 +386,59 @@ if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1)
   fval = NaN;
   exitflag = -1;
   output = output_struct(settings, 0, 0, 'An output function asked to stop before the first evaluation.');
+  output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 0, 0, 1, output.message, exitflag);
+  return;
+end
+if isstruct(call.result)
+  % A finished checkpoint: its result, without evaluating.
+  [x, fval, exitflag, output] = deal(call.result.x, call.result.fval, call.result.exitflag, ...
+    checkpoint_report(call.result.output, call, settings));
+  finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, ...
+    call.result.message, exitflag);
   return;
 end
 
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
+  call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, true);
+  output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
-known = evaluate_initial_points(one_point_fun(fun, settings), lb, settings, clock);
+[known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
 if isnan(known.reason)
-  [runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
+  [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
 else
   % A known point reached ObjectiveLimit, or MaxTime passed: no search.
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
     'iterations', 0, 'reason', known.reason);
   stopped = false;
 end
-best = best_run(runs);
-x = runs(best).x;
-fval = runs(best).fval;
-funccount = sum([runs.funccount]) + known.funccount;
-iterations = sum([runs.iterations]);
-reason = runs(best).reason;
-if stopped
-  reason = 2;
-end
-exitflag = exit_flag_of(reason);
-in_budget = runs(best).funccount + settings.known_in_budget * known.funccount;
-message = stop_message(reason, settings, in_budget);
-if settings.starts > 1 && isnan(known.reason)
-  message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
-    runs(best).seed);
-end
-if known.funccount > 0
-  [x, fval, known_report, message] = take_known_point(known, x, fval, message, isnan(known.reason));
-end
-output = output_struct(settings, funccount, iterations, message);
-output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
-if known.funccount > 0
-  output.initialPoints = known_report;
-end
+[x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, settings);
 
 if ~isempty(settings.hybrid)
-  cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
+  if numel(call.runs) == settings.starts
+    % The search is done: a resumed call starts the finish again from the
+    % same point, which gives the same result.
+    call.phase = 'finish';
+    save_if_due(call, settings, lb);
+  end
+  cap = settings.budget - in_budget;
+  finish_keeper(call, settings, lb);
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
-  funccount = funccount + output.hybrid.funcCount;
-  output.funcCount = funccount;
+  call.finish = finish_phases('latest');
+  output.funcCount = output.funcCount + output.hybrid.funcCount;
   message = [output.message ' ' output.hybrid.message];
 else
   message = output.message;
 end
-finish(settings, callbacks, x, fval, funccount, iterations, NaN, message, exitflag);
+% Complete: no start, phase or finish was cut short by an output function
+% or the time limit (which may leave the exit flag of the best start).
+complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
+call = end_call(call, settings, lb, x, fval, exitflag, output, message, complete);
+output = checkpoint_report(output, call, settings);
+finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
 end
