@@ -330,12 +330,17 @@ if all(lb(:) == ub(:))
   return;
 end
 known = evaluate_initial_points(one_point_fun(fun, settings), lb, settings, clock);
+lead = struct('x', NaN(size(lb)), 'fval', NaN, 'funccount', 0, 'reached', false);
 if isnan(known.reason)
+  lead = lead_phase(fun, lb, ub, settings, clock);
+end
+if isnan(known.reason) && ~lead.reached
   [runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
 else
-  % A known point reached ObjectiveLimit, or MaxTime passed: no search.
+  % A known point or the lead phase reached ObjectiveLimit, or MaxTime
+  % passed: no search.
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-    'iterations', 0, 'reason', known.reason);
+    'iterations', 0, 'reason', max(known.reason, 1));
   stopped = false;
 end
 best = best_run(runs);
@@ -357,6 +362,9 @@ end
 if known.funccount > 0
   [x, fval, known_report, message] = take_known_point(known, x, fval, message, isnan(known.reason));
 end
+if lead.funccount > 0
+  [x, fval, funccount, message] = take_lead_point(lead, x, fval, funccount, message);
+end
 output = output_struct(settings, funccount, iterations, message);
 output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
 if known.funccount > 0
@@ -364,7 +372,8 @@ if known.funccount > 0
 end
 
 if ~isempty(settings.hybrid)
-  cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
+  cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount - ...
+    lead.funccount;
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
   funccount = funccount + output.hybrid.funcCount;

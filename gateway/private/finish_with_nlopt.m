@@ -12,7 +12,7 @@ start_cost = fval;
   cap, clock);
 phases = 1;
 seed = settings.seed + settings.starts;
-while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) && ~reached && ...
+while (strcmp(settings.hybrid.methods{1}, 'cmaes') || nlopt_setting(settings.hybrid.methods{1}, 5)) && isfinite(settings.budget) && ~reached && ...
     ~timed_out && cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
@@ -79,8 +79,14 @@ for m = 1:numel(settings.hybrid.methods)
   if reached || timed_out || ~(cap - count >= 1)
     break;
   end
-  [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(fun, lb, ub, x, fval, settings, ...
-    settings.hybrid.methods{m}, cap - count, clock);
+  if strcmp(settings.hybrid.methods{m}, 'cmaes')
+    [x, fval, made, reached, more, timed_out] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
+      max(1, round(settings.hybrid.cmaes_share * (cap - count))), clock);
+    more_runs = 1;
+  else
+    [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(fun, lb, ub, x, fval, ...
+      settings, settings.hybrid.methods{m}, cap - count, clock);
+  end
   count = count + made;
   runs = runs + more_runs;
   if more_runs > 0
@@ -137,7 +143,11 @@ function phase = phase_settings(settings, budget)
 % budget, in whole subdomain cycles as in choose_settings.
 phase = settings;
 phase.search_evaluations = Inf;
-global_budget = max(2, budget - round(settings.hybrid.share * budget));
+share = settings.hybrid.share;
+if isfield(settings.hybrid, 'phase_share')
+  share = settings.hybrid.phase_share;
+end
+global_budget = max(2, budget - round(share * budget));
 [phase.refinement_cycles, phase.subdomain_cycles] = cycles_of(global_budget, ...
   settings.refinement_cycles);
 end
