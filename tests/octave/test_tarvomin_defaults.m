@@ -262,9 +262,10 @@ end
 function unavailable()
 lb = -ones(1, 3);
 ub = ones(1, 3);
-for options = {{}, {'HybridFcn', []}, {struct('MaxFunEvals', 100)}}
+for options = {{'Display', 'off'}, {'Display', 'off', 'HybridFcn', []}, ...
+               {struct('MaxFunEvals', 100, 'Display', 'off')}}
   tarvomin_test_log('start', @tilted);
-  call = @() tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, 'Display', 'off', options{1}{:});
+  call = @() tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, options{1}{:});
   tarvomin_test_expect_failure('the default', call, 'tarvomin:defaultUnavailable', ...
     'NLopt and pagmo2.*HybridFcn ''none''');
   assert(isempty(tarvomin_test_log().fun), 'fun ran before the refusal');

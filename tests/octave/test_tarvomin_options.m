@@ -110,7 +110,10 @@ expect_same(run_with(pairs{:}, 'SubdomainCycles', ''), 'an empty SubdomainCycles
 defaults = run_with('Display', 'off');
 assert(isequal(run_with('Display', 'off', 'Seed', []), defaults), 'an empty Seed changed the search');
 % An empty HybridFcn is not set either: the default scheme, not the search
-% alone.
+% alone (test_tarvomin_defaults.m checks its refusal in a build without it).
+if ~tarvomin_test_have_default()
+  return;
+end
 scheme = run_plain('Display', 'off', 'MaxFunEvals', 900);
 assert(isequal(run_plain('Display', 'off', 'MaxFunEvals', 900, 'HybridFcn', []), scheme) && ...
   isfield(scheme.output, 'hybrid'), 'HybridFcn [] is not the default scheme');
