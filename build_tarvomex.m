@@ -1,4 +1,4 @@
-function mex_file = build_tarvomex(output_folder, nlopt)
+function mex_file = build_tarvomex(output_folder, nlopt, pagmo)
 % BUILD_TARVOMEX  Build the tarvomex MEX file with the mex command of MATLAB or GNU Octave.
 %
 %   build_tarvomex          builds into the folder build/ of the project root
@@ -10,6 +10,16 @@ function mex_file = build_tarvomex(output_folder, nlopt)
 %                           '-lnlopt'}, or false to build without it. By
 %                           default pkg-config finds it, when it is there;
 %                           without NLopt everything else works.
+%   build_tarvomex(folder, nlopt, pagmo)  says where pagmo2 and the Eigen
+%                           headers are, for the CMA-ES of tarvomin's default
+%                           scheme: mex flags, e.g. {'-IC:\pagmo\include',
+%                           '-IC:\eigen3', '-LC:\pagmo\lib', '-lpagmo'}, or
+%                           false. By default the Eigen headers come from
+%                           pkg-config and pagmo2 from the compiler's own
+%                           folders, when they are there. The default scheme
+%                           needs both NLopt and pagmo2: a build without them
+%                           refuses it (tarvomin:defaultUnavailable), and
+%                           HybridFcn 'none' runs the search alone.
 %   mex_file = build_tarvomex(...) also returns the full name of the MEX file.
 %
 %   Compiles engine/*.cpp and gateway/*.cpp (not gateway/standin/) as C++17
@@ -61,8 +71,19 @@ elseif ~iscellstr(nlopt)
 elseif ~isempty(nlopt)
   nlopt = [{'-DTARVOMEX_HAVE_NLOPT'}, nlopt(:)'];
 end
+if nargin < 3 || isempty(pagmo)
+  pagmo = pagmo_flags();
+end
+if isequal(pagmo, false)
+  pagmo = {};
+elseif ~iscellstr(pagmo)
+  error('tarvomex:build', 'pagmo must be a cell array of mex flags or false');
+elseif ~isempty(pagmo)
+  pagmo = [{'-DTARVOMEX_HAVE_PAGMO'}, pagmo(:)'];
+end
 tarvomin_file = build_one('tarvomin_mex', private_folder, ...
-  [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], [includes, nlopt]);
+  [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], ...
+  [includes, nlopt, pagmo]);
 
 % The help files must sit beside the binaries: elsewhere on the path they
 % would shadow them. tarvomin.m is the function itself, with its plot
@@ -76,10 +97,12 @@ for file = files
     error('tarvomex:build', 'Cannot copy %s to %s: %s', file{1}, output_folder, message);
   end
 end
-if isempty(nlopt)
-  fprintf('Built %s and %s (without NLopt)\n', mex_file, tarvomin_file);
-else
-  fprintf('Built %s and %s (with NLopt)\n', mex_file, tarvomin_file);
+with = {'without', 'with'};
+fprintf('Built %s and %s (%s NLopt, %s pagmo2)\n', mex_file, tarvomin_file, ...
+  with{~isempty(nlopt) + 1}, with{~isempty(pagmo) + 1});
+if isempty(nlopt) || isempty(pagmo)
+  fprintf(['Without NLopt and pagmo2 tarvomin refuses its default scheme; HybridFcn ''none'' ' ...
+           'runs the search alone (see docs/building.md).\n']);
 end
 end
 
@@ -93,6 +116,27 @@ if status == 0
   if isempty(flags)
     flags = {'-lnlopt'};
   end
+end
+end
+
+function flags = pagmo_flags()
+% pagmo2's flags when its headers and Eigen's are found (Eigen's folder from
+% pkg-config), or none.
+flags = {};
+[status, text] = system('pkg-config --cflags eigen3');
+if status ~= 0
+  return;
+end
+eigen = strsplit(strtrim(text));
+eigen = eigen(~cellfun(@isempty, eigen));
+probe = [tempname() '.cpp'];
+file = fopen(probe, 'w');
+fprintf(file, '#include <pagmo/algorithms/cmaes.hpp>\nint main() { return 0; }\n');
+fclose(file);
+remove = onCleanup(@() delete(probe));
+[status, ~] = system(sprintf('c++ -std=c++17 -fsyntax-only %s %s', strjoin(eigen, ' '), probe));
+if status == 0
+  flags = [eigen, {'-lpagmo'}];
 end
 end
 

@@ -48,7 +48,7 @@ for name in ${sections//,/ }; do
 done
 runs() { case ",$sections," in *",$1,"*) return 0 ;; *) return 1 ;; esac; }
 
-bash "$ROOT/scripts/install_deps.sh" cmake make g++ libbenchmark-dev "${OCTAVE_PACKAGES[@]}" \
+bash "$ROOT/scripts/install_deps.sh" "${BUILD_PACKAGES[@]}" libbenchmark-dev "${OCTAVE_PACKAGES[@]}" \
   octave-optim octave-parallel octave-ga gnuplot-nox python3-scipy
 require_octave
 

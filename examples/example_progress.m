@@ -30,9 +30,12 @@ cost = @(x) 10 * numel(x) + sum((x - centre) .^ 2 - 10 * cos(2 * pi * (x - centr
 costs = [];
 evaluations = [];
 widths = [];
+% The search alone (HybridFcn 'none'), whose subdomain cycles the display
+% and the output function follow; the default scheme's later phases run
+% without them.
 [x, fval, exitflag, output] = tarvomin(cost, -5.12 * ones(1, 4), 5.12 * ones(1, 4), ...
   'MaxFunctionEvaluations', 20000, 'RefinementCycles', 50, 'Resolution', 1e-4, 'Seed', 1, ...
-  'Display', 'iter', 'OutputFcn', @record);
+  'Display', 'iter', 'OutputFcn', @record, 'HybridFcn', 'none');
 fprintf('Best point %s, cost %.3g, exit flag %d, %d subdomain cycles recorded.\n', ...
   mat2str(x, 5), fval, exitflag, numel(costs));
 

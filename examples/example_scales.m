@@ -60,9 +60,10 @@ for k = 1:size(settings, 1)
   costs = zeros(numel(seeds), 1);
   evaluations = zeros(numel(seeds), 1);
   for i = 1:numel(seeds)
+    % Resolution is the search's: the search alone shows what it does.
     [~, costs(i), ~, output] = tarvomin(cost, lb, ub, 'Resolution', resolution, ...
       'MaxFunctionEvaluations', budget, 'RefinementCycles', refinement_cycles, ...
-      'ObjectiveLimit', target, 'Seed', seeds(i), 'Display', 'off');
+      'ObjectiveLimit', target, 'Seed', seeds(i), 'Display', 'off', 'HybridFcn', 'none');
     evaluations(i) = output.funcCount;
   end
   reached(k) = sum(costs <= target);

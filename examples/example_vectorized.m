@@ -36,7 +36,9 @@ one_point = @(x) vectorised(x(:)');
 
 lb = [0.1 0 0.5 -pi];
 ub = [5 2 10 pi];
-options = {'Starts', 16, 'MaxFunEvals', 4000, 'Display', 'off'};
+% The starts of the search alone: the default scheme's later phases call
+% fun one point at a time.
+options = {'Starts', 16, 'MaxFunEvals', 4000, 'Display', 'off', 'HybridFcn', 'none'};
 
 tic();
 [x1, f1, ~, out1] = tarvomin(one_point, lb, ub, options{:});

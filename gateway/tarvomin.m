@@ -8,13 +8,21 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   [x, fval, exitflag, output] = tarvomin(...)
 %
 %   tarvomin is a stochastic global minimiser for costs that have no
-%   gradient to offer and may have many local minima. It draws points
-%   inside the box from a probability distribution on each variable,
+%   gradient to offer and may have many local minima. By default it runs a
+%   scheme of several methods inside one budget: NLopt's bobyqa from the
+%   box's center (1% of the budget), the search of tarvomex (0.3%), pagmo2's
+%   CMA-ES with restarts of doubling population from the best point so far
+%   (70% of the rest), then bobyqa and sbplx, and while budget is left,
+%   phases of the search with the next seed and the same finish (see
+%   HybridFcn). With HybridFcn 'none' it runs the search alone: it draws
+%   points inside the box from a probability distribution on each variable,
 %   concentrates the distributions around the best point found, narrows
 %   the box around the best results between subdomain cycles, and starts
 %   again from the whole box once every variable has shrunk to its
-%   resolution. It runs the same search as tarvomex, with your function in
-%   place of objective1.
+%   resolution, the same search as tarvomex, with your function in place
+%   of objective1. The same call gives the same result, bit for bit, with
+%   the same build (docs/how-it-works.md says what it depends on across
+%   builds).
 %
 %   Inputs:
 %     fun      The cost: a function handle (an anonymous function or a
@@ -166,10 +174,36 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    local finish (HybridFcn) is sequential and calls fun
 %                    with one row at a time (M = 1), as do the known points
 %                    of InitialPoints and a box of one point. Default false.
-%     HybridFcn      A local finish from the best point so far (of the
-%                    best start, or a known point of InitialPoints), counted inside
-%                    MaxFunctionEvaluations; x and fval come from it only
-%                    when it lowered the cost. [] (default) for none, or:
+%     HybridFcn      What runs around the search, counted inside
+%                    MaxFunctionEvaluations; x and fval are the lowest cost
+%                    of all. Not set or [] (default): the default scheme,
+%                      1. bobyqa from the box's center on 1% of the budget
+%                         (at least 10 x (N + 1) evaluations, at most 10%),
+%                         before the search;
+%                      2. the search on 0.3% of the budget (its options
+%                         shape it: Seed, Starts, UseParallel, Resolution);
+%                      3. from the best point so far, pagmo2's CMA-ES
+%                         (rotation-invariant, for correlated variables) on
+%                         70% of what is left: its first run with a step of
+%                         a tenth of each variable's range, each later run
+%                         from a uniform point with twice the population;
+%                         then bobyqa and sbplx from its best point, each
+%                         until it converges;
+%                      4. while 200 or more evaluations are left, phases:
+%                         the search with the next seed on half of what is
+%                         left, then step 3 from its best point.
+%                    It solved the most of the noiseless benchmark suite
+%                    and of the peers table (docs/choosing-settings.md). It
+%                    stops at ObjectiveLimit (exit flag 1) and MaxTime
+%                    (-5); Display 'iter', output and plot functions follow
+%                    the search's cycles only. It needs a build with NLopt
+%                    and pagmo2 (tarvomin:defaultUnavailable otherwise; see
+%                    docs/building.md).
+%                    'none': the search alone, bit for bit the seven-input
+%                      tarvomex call's search; needs neither library.
+%                    Or a local finish from the best point of the search
+%                    (of the best start, or a known point of InitialPoints);
+%                    x and fval come from it only when it lowered the cost:
 %                    @fminsearch, 'fminsearch', {@fminsearch, optimset(...)}
 %                      fminsearch on a problem scaled to each variable's
 %                      range, every point projected onto the box; the
@@ -303,9 +337,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   tarvomin:badBudget, tarvomin:badSeed, tarvomin:badInitialPoints,
 %   tarvomin:initialPointOutside, tarvomin:badObjectiveResult,
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
-%   NLopt, tarvomin:badCheckpoint, tarvomin:checkpointMismatch,
-%   tarvomin:checkpointUnwritable, ...) and name the input, option or file
-%   at fault. An error inside fun
+%   NLopt, tarvomin:defaultUnavailable for the default scheme in a build
+%   without NLopt or pagmo2, tarvomin:badCheckpoint,
+%   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable, ...) and
+%   name the input, option or file at fault. An error inside fun
 %   or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
 %
@@ -344,7 +379,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     % is given to tarvomin as seed + 2^31):
 %     %   tarvomex(lb(:), ub(:), res(:), R, S, seed, t) with objective1 = f
 %     x = tarvomin(@f, lb, ub, 'RefinementCycles', R, 'SubdomainCycles', S, ...
-%         'Resolution', res, 'Seed', seed, 'ObjectiveLimit', t);
+%         'Resolution', res, 'Seed', seed, 'ObjectiveLimit', t, 'HybridFcn', 'none');
 %
 %     % A local finish with NLopt's BOBYQA (a build with NLopt):
 %     [x, fval, exitflag, output] = tarvomin(@(x) sum((x - 0.3) .^ 2) + 1, ...
@@ -408,15 +443,17 @@ if all(lb(:) == ub(:))
   return;
 end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
-if isnan(known.reason)
+[lead, call] = lead_of(call, fun, lb, ub, settings, clock, known);
+if isnan(known.reason) && ~lead.reached
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
 else
-  % A known point reached ObjectiveLimit, or MaxTime passed: no search.
+  % A known point or the lead phase reached ObjectiveLimit, or MaxTime
+  % passed: no search.
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-    'iterations', 0, 'reason', known.reason);
+    'iterations', 0, 'reason', max(known.reason, 1));
   stopped = false;
 end
-[x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, settings);
+[x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
 
 if ~isempty(settings.hybrid)
   if numel(call.runs) == settings.starts

@@ -10,7 +10,8 @@
 //       max_evaluations)
 //
 // With the first input 'local' it runs the local finish of NLopt instead
-// (tarvomin_local.h); with 'vectorized', starts in step with a vectorised
+// (tarvomin_local.h); with 'cmaes', the CMA-ES phase of pagmo2
+// (tarvomin_cmaes.h); with 'vectorized', starts in step with a vectorised
 // fun (tarvomin_vectorized.h); with 'resumable' and 'commit', a search
 // that checkpoints and the step that puts a checkpoint file in place
 // (tarvomin_checkpoint.h).
@@ -20,6 +21,7 @@
 #include "host_api.h"
 #include "search.h"
 #include "tarvomin_checkpoint.h"
+#include "tarvomin_cmaes.h"
 #include "tarvomin_inputs.h"
 #include "tarvomin_local.h"
 #include "tarvomin_progress.h"
@@ -58,6 +60,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
                        "function of another search: one search runs at a time");
     if (is_local_call(nrhs, prhs)) {
         run_local_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
+    if (is_cmaes_call(nrhs, prhs)) {
+        run_cmaes_call(nlhs, plhs, nrhs, prhs);
         return;
     }
     if (is_vectorized_call(nrhs, prhs)) {

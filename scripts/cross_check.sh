@@ -46,12 +46,14 @@ have_tools() {
   return 1
 }
 
-# Without NLopt: Debian has it for the building machine only, and the cross
-# builds check the engine's bits and the gateway, which do not depend on it.
+# Without NLopt and pagmo2: Debian has them for the building machine only,
+# and the cross builds check the engine's bits and the gateway, which do not
+# depend on them.
 cross_build() {
   local name="$1" toolchain="$2"
   build_tree "$name" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchains/$toolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_BUILD_OCTAVE=OFF -DTARVOMEX_WITH_NLOPT=OFF
+    -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_BUILD_OCTAVE=OFF -DTARVOMEX_WITH_NLOPT=OFF \
+    -DTARVOMEX_WITH_PAGMO=OFF
 }
 
 # Runs the fingerprint program (the command given) and compares its output,
@@ -109,7 +111,8 @@ check_states() {
   [ ${#state_folders[@]} -gt 0 ] || return 0
   echo "-- Runs saved on the cross builds, resumed on Linux x86-64"
   cmake -S "$ROOT" -B "$ROOT/build/cross-native" -DCMAKE_BUILD_TYPE=Release \
-    -DTARVOMEX_BUILD_OCTAVE=OFF -DTARVOMEX_WITH_NLOPT=OFF -DTARVOMEX_BUILD_TESTS=OFF >/dev/null
+    -DTARVOMEX_BUILD_OCTAVE=OFF -DTARVOMEX_WITH_NLOPT=OFF -DTARVOMEX_WITH_PAGMO=OFF \
+    -DTARVOMEX_BUILD_TESTS=OFF >/dev/null
   cmake --build "$ROOT/build/cross-native" -j "$JOBS" --target run_state_check
   local program="$ROOT/build/cross-native/bench/run_state_check"
   local native="$ROOT/build/cross-native/run_states"

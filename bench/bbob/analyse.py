@@ -38,7 +38,8 @@ LABELS = {"cma-ipop": "CMA-ES, IPOP restarts (cmaes)", "dual_annealing": "SciPy 
           "differential_evolution": "SciPy differential_evolution", "nlopt-crs2": "NLopt CRS2",
           "nlopt-isres": "NLopt ISRES", "nlopt-mlsl": "NLopt MLSL (LDS, BOBYQA)",
           "nlopt-direct-l": "NLopt DIRECT-L", "fminsearch-restarts": "fminsearch, restarts",
-          "tarvomin": "tarvomin defaults", "tarvomin-fminsearch": "tarvomin, HybridFcn @fminsearch",
+          "tarvomin": "tarvomin defaults", "tarvomin-none": "tarvomin, HybridFcn 'none' (the search alone)",
+          "tarvomin-fminsearch": "tarvomin, HybridFcn @fminsearch",
           "tarvomin-bobyqa": "tarvomin, 'bobyqa'", "tarvomin-sbplx": "tarvomin, 'sbplx'",
           "tarvomin-bobyqa-sbplx": "tarvomin, {'bobyqa', 'sbplx'}"}
 
@@ -274,7 +275,9 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
     out.append("- fminsearch (Octave's) from uniform starts in [-4, 4]^D, MaxFunEvals = the budget left, "
                "TolX = TolFun = 1e-11, restarted until the budget is spent.")
     out.append("- tarvomin with `MaxFunctionEvaluations` = budget, `Seed` = instance, in its documented "
-               "settings: defaults, `HybridFcn` @fminsearch, 'bobyqa', 'sbplx', {'bobyqa', 'sbplx'}.")
+               "settings: defaults (the lead bobyqa from the box's center, the search on 0.3% of the budget, "
+               "pagmo2's CMA-ES with doubling-population restarts, bobyqa and sbplx, then phases), `HybridFcn` "
+               "'none' (the search alone), @fminsearch, 'bobyqa', 'sbplx', {'bobyqa', 'sbplx'}.")
     out.append("")
     for name, functions in [("All 24 functions", range(1, 25))] + \
             [("%s (f%d-f%d)" % (g.capitalize(), fs[0], fs[-1]), fs) for g, fs in GROUPS]:

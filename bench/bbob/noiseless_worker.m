@@ -46,6 +46,8 @@ switch method
     tarvomin(@noiseless_mex, lb, ub, common{:}, 'HybridFcn', 'sbplx');
   case 'tarvomin-bobyqa-sbplx'
     tarvomin(@noiseless_mex, lb, ub, common{:}, 'HybridFcn', {'bobyqa', 'sbplx'});
+  case 'tarvomin-none'
+    tarvomin(@noiseless_mex, lb, ub, common{:}, 'HybridFcn', 'none');
   case 'fminsearch-restarts'
     fminsearch_restarts(dimension, budget, seed);
   otherwise

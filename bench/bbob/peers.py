@@ -35,13 +35,13 @@ import numpy
 
 PYTHON_METHODS = ["cma-ipop", "dual_annealing", "differential_evolution", "nlopt-crs2", "nlopt-isres",
                   "nlopt-mlsl", "nlopt-direct-l"]
-OCTAVE_METHODS = ["tarvomin", "tarvomin-fminsearch", "tarvomin-bobyqa", "tarvomin-sbplx",
+OCTAVE_METHODS = ["tarvomin", "tarvomin-none", "tarvomin-fminsearch", "tarvomin-bobyqa", "tarvomin-sbplx",
                   "tarvomin-bobyqa-sbplx", "fminsearch-restarts"]
 # Microseconds per evaluation in D = 20, beside the cost itself, measured on
 # this machine's runs: they only deal the runs to the workers evenly.
 MICROSECONDS = {"cma-ipop": 75.0, "dual_annealing": 28.0, "differential_evolution": 35.0,
                 "nlopt-crs2": 4.0, "nlopt-isres": 6.5, "nlopt-mlsl": 24.0, "nlopt-direct-l": 10.0,
-                "tarvomin": 9.0, "tarvomin-fminsearch": 25.0, "tarvomin-bobyqa": 10.0,
+                "tarvomin": 14.0, "tarvomin-none": 9.0, "tarvomin-fminsearch": 25.0, "tarvomin-bobyqa": 10.0,
                 "tarvomin-sbplx": 9.0, "tarvomin-bobyqa-sbplx": 10.0, "fminsearch-restarts": 74.0}
 LOWER, UPPER = -5.0, 5.0
 

@@ -154,7 +154,7 @@ if [ ${#summary[@]} -gt 0 ]; then
   done
 fi
 count() { tr ',' '\n' <<< "$1" | wc -l; }
-planned=$(( 13 * 24 * $(count "$dimensions") * $(count "$instances") ))
+planned=$(( 14 * 24 * $(count "$dimensions") * $(count "$instances") ))
 done_runs=$(cat "$raw"/runs-*.txt | wc -l)
 if [ "$done_runs" -ne "$planned" ]; then
   echo "Only $done_runs of $planned runs were written" >&2

@@ -13,7 +13,7 @@ n_steps = 1000;
 tic;
 for i = 1:200, busy_cost(0.3 * ones(1, 5), n_steps); end
 n_steps = round(n_steps * 1e-3 / (toc / 200));
-options = {'MaxFunctionEvaluations', 20000, 'Display', 'off', 'Starts', 2};
+options = {'MaxFunctionEvaluations', 20000, 'Display', 'off', 'Starts', 2, 'HybridFcn', 'none'};
 times = zeros(repetitions, 2);
 for rep = 1:repetitions
   for mode = 1:2

@@ -16,7 +16,7 @@ switch entry
   case 'tarvomin'
     [~, ~, ~, output] = tarvomin(@(x) sum(x .^ 2), lb, ub, 'Display', 'off', ...
       'MaxFunctionEvaluations', evaluations, 'RefinementCycles', refinement, ...
-      'Resolution', 1e-8 * (ub - lb));
+      'Resolution', 1e-8 * (ub - lb), 'HybridFcn', 'none');
     made = output.funcCount;
   otherwise
     error('bench:entry', 'memory_probe: unknown entry ''%s''', entry);

@@ -98,7 +98,7 @@ else
 end
 tic;
 [x, fval, ~, output] = tarvomin(cost.fun, lb, ub, 'MaxFunctionEvaluations', cost.budget, ...
-  'Display', 'off', 'Starts', k, 'UseParallel', mode.parallel);
+  'Display', 'off', 'Starts', k, 'UseParallel', mode.parallel, 'HybridFcn', 'none');
 seconds = toc;
 unsetenv('STARTS_TIMING_WORKERS');
 result = {x, fval, output.starts};

@@ -15,7 +15,7 @@ for k = 1:numel(dimensions)
   lb = -5 * ones(1, n);
   ub = 5 * ones(1, n);
   search = @(max_time, seed) tarvomin(f, lb, ub, 'Display', 'off', ...
-    'MaxFunctionEvaluations', evaluations, 'Seed', seed, 'MaxTime', max_time);
+    'MaxFunctionEvaluations', evaluations, 'Seed', seed, 'MaxTime', max_time, 'HybridFcn', 'none');
   search(Inf, 1);
   search(1e6, 1);
   times = rotating_times({@(rep) search(1e6, rep), @(rep) search(Inf, rep)}, repetitions);

@@ -51,9 +51,9 @@ for n = ns
   end
   for k = ks
     [~, ~, ~, vec] = tarvomin(cost, lb, ub, 'UseVectorized', true, 'Starts', k, ...
-      'MaxFunEvals', max(100, round(total / k / 100) * 100), 'Display', 'off');
+      'MaxFunEvals', max(100, round(total / k / 100) * 100), 'Display', 'off', 'HybridFcn', 'none');
     [~, ~, ~, alone] = tarvomin(one, lb, ub, 'Starts', k, ...
-      'MaxFunEvals', max(100, round(total / k / 100) * 100), 'Display', 'off');
+      'MaxFunEvals', max(100, round(total / k / 100) * 100), 'Display', 'off', 'HybridFcn', 'none');
     identical = identical && isequal(vec.starts, alone.starts);
   end
   seconds = zeros(repetitions, numel(configs));
@@ -90,7 +90,7 @@ end
 function [seconds, evaluations] = tarvomin_run(fun, lb, ub, k, vectorized, budget)
 started = tic();
 [~, ~, ~, output] = tarvomin(fun, lb, ub, 'UseVectorized', vectorized, 'Starts', k, ...
-  'MaxFunEvals', budget, 'Display', 'off');
+  'MaxFunEvals', budget, 'Display', 'off', 'HybridFcn', 'none');
 seconds = toc(started);
 evaluations = output.funcCount;
 end

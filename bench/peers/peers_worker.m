@@ -76,9 +76,13 @@ try
         fminsearch(@objective1, x0, options);
       end
     case 'tarvomin'
-      % The defaults a user gets; only the seed changes from run to run.
+      % The defaults a user gets (the default scheme); only the seed
+      % changes from run to run.
       tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget, ...
                'Display', 'off', 'Seed', task.seed);
+    case 'tarvomin none'
+      tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget, ...
+               'Display', 'off', 'Seed', task.seed, 'HybridFcn', 'none');
     case 'tarvomin hybrid'
       tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget, ...
                'Display', 'off', 'Seed', task.seed, 'HybridFcn', @fminsearch);
@@ -87,7 +91,7 @@ try
       % workers of the comparison already fill the cores); seeds 4s-3..4s,
       % so that no two runs share a start.
       tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget / 4, ...
-               'Display', 'off', 'Seed', 4 * task.seed - 3, 'Starts', 4);
+               'Display', 'off', 'Seed', 4 * task.seed - 3, 'Starts', 4, 'HybridFcn', 'none');
     case 'tarvomin bobyqa'
       tarvomin(@objective1, p.lower, p.upper, 'MaxFunctionEvaluations', task.budget, ...
                'Display', 'off', 'Seed', task.seed, 'HybridFcn', 'bobyqa');

@@ -12,8 +12,10 @@ problem.cost = @(x) 0.5 * sum(x .^ 4 - 16 * x .^ 2 + 5 * x);
 problem.lb = -5 * ones(1, n);
 problem.ub = 5 * ones(1, n);
 problem.budget = 8000;           % evaluations per seed, all of them spent
+% The search alone (HybridFcn 'none'): the example is about its starts;
+% the default scheme finds this minimum from one call.
 problem.options = {'MaxFunctionEvaluations', problem.budget, 'RefinementCycles', 100, ...
-  'Resolution', 1e-6, 'Display', 'off'};
+  'Resolution', 1e-6, 'Display', 'off', 'HybridFcn', 'none'};
 problem.minimum = -39.16616570377141 * n;
 problem.minimiser = -2.903534027771179 * ones(1, n);
 end

@@ -1,6 +1,6 @@
 function [x, fval, funccount] = best_so_far(call, lb)
 % The best point and cost that the call's state holds, and the evaluations
-% it keeps: those of the known points, the finished starts, the start in
+% it keeps: those of the known points, the lead, the finished starts, the start in
 % progress up to its latest cycle boundary and the local finish up to the
 % end of its latest phase. NaN before any evaluation.
 x = NaN(size(lb));
@@ -16,6 +16,10 @@ candidates = struct('x', {}, 'fval', {});
 if isstruct(call.known)
   candidates(end + 1) = struct('x', call.known.x, 'fval', call.known.fval);
   funccount = funccount + call.known.funccount;
+end
+if isstruct(call.lead)
+  candidates(end + 1) = struct('x', call.lead.x, 'fval', call.lead.fval);
+  funccount = funccount + call.lead.funccount;
 end
 for k = 1:numel(call.runs)
   candidates(end + 1) = struct('x', call.runs(k).x, 'fval', call.runs(k).fval); %#ok<AGROW>

@@ -65,6 +65,7 @@ if isfield(options, 'MaxTime')
 end
 settings = known_points_in_budget(settings, has_budget, global_budget);
 settings.checkpoint = checkpoint_option(options, settings);
+require_default_scheme(settings.hybrid);
 end
 
 function settings = known_points_in_budget(settings, has_budget, global_budget)

@@ -24,7 +24,8 @@ else
   [x, fval, count, runs, reached, message, timed_out, phases, seed] = deal(phase.x, phase.fval, ...
     phase.count, phase.runs, phase.reached, phase.message, phase.timed_out, phase.phases, phase.seed);
 end
-while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) && ~reached && ...
+while (strcmp(settings.hybrid.methods{1}, 'cmaes') || nlopt_setting(settings.hybrid.methods{1}, 5)) && ...
+    isfinite(settings.budget) && ~reached && ...
     ~timed_out && cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
@@ -95,8 +96,14 @@ for m = 1:numel(settings.hybrid.methods)
   if reached || timed_out || ~(cap - count >= 1)
     break;
   end
-  [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(fun, lb, ub, x, fval, settings, ...
-    settings.hybrid.methods{m}, cap - count, clock);
+  if strcmp(settings.hybrid.methods{m}, 'cmaes')
+    [x, fval, made, reached, more, timed_out] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
+      max(1, round(settings.hybrid.cmaes_share * (cap - count))), clock);
+    more_runs = 1;
+  else
+    [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(fun, lb, ub, x, fval, ...
+      settings, settings.hybrid.methods{m}, cap - count, clock);
+  end
   count = count + made;
   runs = runs + more_runs;
   if more_runs > 0
@@ -159,7 +166,11 @@ function phase = phase_settings(settings, budget)
 % budget, in whole subdomain cycles as in choose_settings.
 phase = settings;
 phase.search_evaluations = Inf;
-global_budget = max(2, budget - round(settings.hybrid.share * budget));
+share = settings.hybrid.share;
+if isfield(settings.hybrid, 'phase_share')
+  share = settings.hybrid.phase_share;
+end
+global_budget = max(2, budget - round(share * budget));
 [phase.refinement_cycles, phase.subdomain_cycles] = cycles_of(global_budget, ...
   settings.refinement_cycles);
 end

@@ -1,11 +1,15 @@
 function hybrid = hybrid_option(options)
 % [] for none, or the local methods (one, or NLopt's methods in turn), their
 % options and their share of the budget.
-hybrid = [];
 if ~isfield(options, 'HybridFcn')
+  hybrid = default_scheme();
   return;
 end
+hybrid = [];
 value = options.HybridFcn;
+if ischar(value) && strcmpi(value, 'none')
+  return;
+end
 if is_method_list(value)
   hybrid = nlopt_list_option(value);
   return;

@@ -8,10 +8,12 @@ function [runs, ran] = run_parallel(fun, lb, ub, settings, seeds, clock)
 % notice that names the cause.
 runs = [];
 ran = false;
+% A worker runs the search alone; the finish, when there is one, runs here
+% from the best start.
 one_start = struct('RefinementCycles', settings.refinement_cycles, ...
   'SubdomainCycles', settings.subdomain_cycles, 'Resolution', settings.resolution, ...
   'ObjectiveLimit', settings.objective_limit, 'Display', 'off', ...
-  'UseVectorized', settings.use_vectorized);
+  'UseVectorized', settings.use_vectorized, 'HybridFcn', 'none');
 if ~isempty(settings.checkpoint)
   % A worker may run elsewhere than this session's folder.
   one_start.CheckpointFile = absolute_file(settings.checkpoint.file);

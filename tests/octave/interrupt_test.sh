@@ -6,8 +6,9 @@
 # kinds of search are interrupted: tarvomex in objective1, tarvomin in its
 # function handle, tarvomin in an output function, tarvomin's starts in
 # parallel workers, where Ctrl-C must end every start and leave no worker
-# process behind, and tarvomin's NLopt finish (bobyqa) in its function
-# handle, where the interrupt must come back out through NLopt.
+# process behind, tarvomin's NLopt finish (bobyqa) in its function
+# handle, where the interrupt must come back out through NLopt, and the
+# default scheme's CMA-ES phase, where it must come back out through pagmo2.
 #   interrupt_test.sh MEX_DIR [OCTAVE_CLI]
 # Octave reads its commands from a pipe as if typed; SIGINT is sent once the
 # long search has called its cost or output function. OCTAVE_WRAPPER, when
@@ -16,16 +17,18 @@
 # INTERRUPT_VARIABLES change the number of rounds (3) and the size of the
 # searches (50000 variables); INTERRUPT_KINDS the kinds interrupted in each
 # round (default: tarvomex tarvomin tarvomin_output tarvomin_parallel
-# tarvomin_bobyqa; the parallel starts are left out when Octave has no
-# parallel package, the bobyqa finish when the MEX has no NLopt, except
-# when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure).
+# tarvomin_bobyqa tarvomin_cmaes; the parallel starts are left out when
+# Octave has no parallel package, the bobyqa finish when the MEX has no
+# NLopt, except when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure,
+# and the CMA-ES phase when the MEX has no default scheme, except when
+# TARVOMEX_EXPECT_PAGMO is 1).
 set -euo pipefail
 
 mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
 octave="${2:-octave-cli}"
 cycles="${INTERRUPT_CYCLES:-3}"
 variables="${INTERRUPT_VARIABLES:-50000}"   # 50000 variables hold about 30 MB
-kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa}"
+kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa tarvomin_cmaes}"
 
 work="$(mktemp -d)"
 octave_pid=""
@@ -76,7 +79,9 @@ end
 EOF
 # The cost of the NLopt finish: the global search takes the first 1000
 # evaluations of the budget of 2000; the first call after them, in the
-# finish, drops the marker and waits for the signal.
+# finish, drops the marker and waits for the signal. In the default scheme
+# with a budget of 20000 the lead bobyqa and the search end before call
+# 261, and call 1001 falls in the CMA-ES phase.
 cat > "$work/interrupt_finish_cost.m" <<EOF
 function f = interrupt_finish_cost(x)
 global tarvomex_interrupt_armed tarvomex_interrupt_calls
@@ -134,13 +139,14 @@ small="zeros(1, 3), [1 2 3], [1e-3 1e-3 1e-3], 5, 3, 7, -Inf"
 long="zeros(1, $variables), ones(1, $variables), 1e-9 * ones(1, $variables), 1e6, 1e6, 1, -Inf"
 # The same small search through tarvomin, and the long searches of each
 # kind.
-small_tarvomin="@interrupt_cost, zeros(1, 3), [1 2 3], 'Resolution', 1e-3, 'RefinementCycles', 5, 'SubdomainCycles', 3, 'Seed', 7, 'Display', 'off'"
+small_tarvomin="@interrupt_cost, zeros(1, 3), [1 2 3], 'Resolution', 1e-3, 'RefinementCycles', 5, 'SubdomainCycles', 3, 'Seed', 7, 'Display', 'off', 'HybridFcn', 'none'"
 box="zeros(1, $variables), ones(1, $variables), 'Resolution', 1e-9, 'Display', 'off'"
 declare -A long_call=(
   [tarvomex]="long_result = tarvomex($long);"
-  [tarvomin]="long_result = tarvomin(@interrupt_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6);"
-  [tarvomin_output]="long_result = tarvomin(@(x) x(1), $box, 'RefinementCycles', 1, 'SubdomainCycles', 1e6, 'OutputFcn', @interrupt_output);"
-  [tarvomin_parallel]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'Starts', 3, 'UseParallel', true);"
+  [tarvomin]="long_result = tarvomin(@interrupt_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'HybridFcn', 'none');"
+  [tarvomin_output]="long_result = tarvomin(@(x) x(1), $box, 'RefinementCycles', 1, 'SubdomainCycles', 1e6, 'OutputFcn', @interrupt_output, 'HybridFcn', 'none');"
+  [tarvomin_parallel]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'Starts', 3, 'UseParallel', true, 'HybridFcn', 'none');"
+  [tarvomin_cmaes]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 20000, 'Display', 'off');"
   [tarvomin_bobyqa]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 2000, 'HybridFcn', 'bobyqa', 'Display', 'off');"
 )
 # The small search with the bobyqa finish, before and after each interrupt.
@@ -163,6 +169,7 @@ if ~strcmp(which('objective1'), '$work/objective1.m'), printf('WRONG objective1 
 [x, c, ~, o] = tarvomin($small_starts); e = o.funcCount; printf('STARTS_REFERENCE '); $results
 printf('HAVE_PARALLEL %d\n', ~isempty(ver('parallel')));
 try, [x, c, ~, o] = tarvomin($small_bobyqa); e = o.funcCount; printf('BOBYQA_REFERENCE '); $results, catch err, printf('NO_NLOPT %s\n', err.identifier); end
+try, tarvomin(@interrupt_cost, zeros(1, 3), [1 2 3], 'MaxFunEvals', 40, 'Display', 'off'); printf('HAVE_DEFAULT\n'); catch err, printf('NO_DEFAULT %s\n', err.identifier); end
 printf('CHECKED_NLOPT\n');
 EOF
 wait_for "CHECKED_NLOPT"
@@ -180,6 +187,15 @@ if [ "$have_nlopt" = 0 ] && [[ " $kinds " == *" tarvomin_bobyqa "* ]]; then
   [ "${TARVOMEX_EXPECT_NLOPT:-}" != 1 ] || fail "the build is meant to have NLopt, but tarvomin's MEX has none"
   echo "interrupt test: tarvomin's MEX has no NLopt; the bobyqa finish is not interrupted"
   kinds="$(echo " $kinds " | sed 's/ tarvomin_bobyqa / /g')"
+fi
+if grep -q "NO_DEFAULT" "$work/out"; then
+  grep -q "NO_DEFAULT tarvomin:defaultUnavailable" "$work/out" ||
+    fail "the default scheme failed: $(grep 'NO_DEFAULT' "$work/out")"
+  if [[ " $kinds " == *" tarvomin_cmaes "* ]]; then
+    [ "${TARVOMEX_EXPECT_PAGMO:-}" != 1 ] || fail "the build is meant to have pagmo2, but tarvomin's MEX has none"
+    echo "interrupt test: tarvomin's MEX has no default scheme; the CMA-ES phase is not interrupted"
+    kinds="$(echo " $kinds " | sed 's/ tarvomin_cmaes / /g')"
+  fi
 fi
 
 # Waits until none of the workers seen during the search runs anywhere (one

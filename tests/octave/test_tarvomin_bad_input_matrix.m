@@ -8,24 +8,27 @@ have_nlopt = tarvomin_test_have_nlopt();
 folder = tempname();
 mkdir(folder);
 cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
-rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt); checkpoint_rejected_calls(folder)];
+have_default = tarvomin_test_have_default();
+rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt); checkpoint_rejected_calls(folder); ...
+  default_rejected_calls(have_default)];
 failing = [failing_calls(); vectorized_failing_calls(); nlopt_failing_calls(have_nlopt)];
-direct = [direct_calls(); local_direct_calls(have_nlopt)];
+direct = [direct_calls(); local_direct_calls(have_nlopt); cmaes_direct_calls()];
 tarvomex_test_run('tarvomin bad-input matrix', {
   'each rejected call, before fun runs, then a correct call', @() run_rejected(rejected)
   'each failing fun or output function, then a correct call', @() run_failing(failing)
   'tarvomin_mex called directly refuses bad inputs', @() run_direct(direct)
   'a tarvomex search inside fun leaves the outer search as it was', @nested_tarvomex
   'every identifier has a row', @() every_identifier_covered([rejected(:, 1); failing(:, 2); direct(:, 1)], ...
-    have_nlopt)
+    have_nlopt, have_default)
 });
 end
 
 function call = with(varargin)
-% A valid call, whose fun records its points, with options added as pairs,
-% which override the struct's.
+% A valid call of the search alone, whose fun records its points, with
+% options added as pairs, which override the struct's.
 call = @() tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -1 -1], [1 1 1], ...
-  struct('RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off'), varargin{:});
+  struct('RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off', 'HybridFcn', 'none'), ...
+  varargin{:});
 end
 
 function call = bounds(lb, ub)
@@ -237,6 +240,21 @@ else
 end
 end
 
+function rows = default_rejected_calls(have_default)
+% A build without NLopt or pagmo2 refuses the default scheme, naming the
+% setting that runs without them, before any evaluation.
+rows = cell(0, 3);
+if ~have_default
+  f = @(x) tarvomin_test_log('fun', x);
+  rows = {
+    'tarvomin:defaultUnavailable', 'needs NLopt and pagmo2.*HybridFcn ''none''', ...
+      @() tarvomin(f, [-1 -1 -1], [1 1 1], 'MaxFunEvals', 30, 'Display', 'off')
+    'tarvomin:defaultUnavailable', 'HybridFcn ''none''', ...
+      @() tarvomin(f, [-1 -1 -1], [1 1 1], 'MaxFunEvals', 30, 'Display', 'off', 'HybridFcn', [])
+  };
+end
+end
+
 function rows = nlopt_failing_calls(have_nlopt)
 % Failures of fun in the NLopt finish, which begins after the 30
 % evaluations of the global search.
@@ -284,6 +302,32 @@ rows = {
   p, 1, with(10, [0 -1 0])
   p, 1, with(11, NaN)
   p, 1, with(12, 0)
+};
+end
+
+function rows = cmaes_direct_calls()
+% tarvomin_mex's CMA-ES form reached directly with one thing wrong: refused
+% whether or not the build has pagmo2, before any evaluation.
+v = {'cmaes', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 0.2, 50, 1e-10, -Inf, Inf, 1};
+with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
+p = 'tarvomin:privateInputs';
+rows = {
+  p, 2, {'cmaes'}
+  p, 1, v(1:11)
+  p, 6, v
+  p, 1, with(2, 'tarvomex_test_sphere')
+  p, 1, with(4, [3 2 -2])
+  p, 1, with(5, [0 0 5])
+  p, 1, with(6, Inf)
+  p, 1, with(7, 0)
+  p, 1, with(7, 1.5)
+  p, 1, with(8, 0)
+  p, 1, with(8, 2.5)
+  p, 1, with(9, -1)
+  p, 1, with(10, NaN)
+  p, 1, with(11, 0)
+  p, 1, with(12, -1)
+  p, 1, with(12, 2^31)
 };
 end
 
@@ -519,13 +563,15 @@ end
 function check_failing(i, what, identifier, pattern, cost, options, evaluations)
 what = sprintf('row %d (%s)', i, what);
 tarvomin_test_log('start', cost);
-bounds = {[-1 -1 -1], [1 1 1], 'RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off'};
+box = {[-1 -1 -1], [1 1 1]};
+search = {'RefinementCycles', 5, 'SubdomainCycles', 3, 'Display', 'off'};
 if ischar(cost)
   fun = options{1};
-  options = options(2:end);
-  call = @() tarvomin(fun, bounds{:}, options{:});
+  options = tarvomin_test_alone([search, options(2:end)]);
+  call = @() tarvomin(fun, box{:}, options{:});
 else
-  call = @() tarvomin(@(x) tarvomin_test_log('fun', x), bounds{:}, options{:});
+  options = tarvomin_test_alone([search, options]);
+  call = @() tarvomin(@(x) tarvomin_test_log('fun', x), box{:}, options{:});
 end
 err = tarvomin_test_expect_failure(what, call, '', pattern);
 if ~strcmp(identifier, '*')
@@ -743,7 +789,8 @@ global tarvomin_test_inner
 tarvomin_test_log('start', @tarvomex_test_sphere);
 [c, p, e] = tarvomex([-1 -1], [1 1], [1e-3 1e-3], 2, 3, 11, -Inf);
 alone = {c, p, e};
-options = {[-2 -1 0], [3 2 4], 'RefinementCycles', 5, 'SubdomainCycles', 4, 'Seed', 3, 'Display', 'off'};
+options = {[-2 -1 0], [3 2 4], 'RefinementCycles', 5, 'SubdomainCycles', 4, 'Seed', 3, 'Display', 'off', ...
+  'HybridFcn', 'none'};
 [x, fval, exitflag, output] = tarvomin(@tarvomex_test_sphere, options{:});
 expected = {x, fval, exitflag, output};
 runs = {
@@ -769,13 +816,16 @@ end
 tarvomin_test_expect_recovery('the searches with inner tarvomex searches');
 end
 
-function every_identifier_covered(covered, have_nlopt)
+function every_identifier_covered(covered, have_nlopt, have_default)
 % Two cannot arise in this host: the objectiveFailed and outputFcnFailed
-% wrappers are the MATLAB build's; and hybridUnavailable only without
-% NLopt.
+% wrappers are the MATLAB build's; hybridUnavailable arises only without
+% NLopt, and defaultUnavailable only without NLopt or pagmo2.
 unreachable = {'tarvomin:objectiveFailed', 'tarvomin:outputFcnFailed'};
 if have_nlopt
   unreachable{end + 1} = 'tarvomin:hybridUnavailable';
+end
+if have_default
+  unreachable{end + 1} = 'tarvomin:defaultUnavailable';
 end
 here = fileparts(mfilename('fullpath'));
 gateway = fullfile(here, '..', '..', 'gateway');

@@ -55,7 +55,7 @@ for i = 1:size(rows, 1)
   tarvomin_test_log('start', cost);
   [x, fval, exitflag, output] = tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, ...
     'RefinementCycles', refinement, 'SubdomainCycles', subdomain, 'Resolution', resolution, ...
-    'Seed', mod(seed, 2^31), 'ObjectiveLimit', limit, 'Display', 'off');
+    'Seed', mod(seed, 2^31), 'ObjectiveLimit', limit, 'Display', 'off', 'HybridFcn', 'none');
   asked = tarvomin_test_log().fun;
   costs = tarvomin_test_log().fun_costs;
   tarvomin_test_log('start', cost);
@@ -108,7 +108,8 @@ yes = isequal(size(a), size(b)) && isa(a, 'double') && isa(b, 'double') && ...
 end
 
 function result = run_quietly(fun, lb, ub, varargin)
-[x, fval, exitflag, output] = tarvomin(fun, lb, ub, 'Display', 'off', varargin{:});
+options = tarvomin_test_alone([{'Display', 'off'}, varargin]);
+[x, fval, exitflag, output] = tarvomin(fun, lb, ub, options{:});
 result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
 end
 
@@ -249,7 +250,7 @@ end
 function result_counts()
 global tarvomin_test_reference
 options = {[-2 -1 0], [3 2 4], 'RefinementCycles', 5, 'SubdomainCycles', 3, 'Resolution', 1e-3, ...
-  'Seed', 7, 'Display', 'off'};
+  'Seed', 7, 'Display', 'off', 'HybridFcn', 'none'};
 expected = struct2cell(tarvomin_test_reference);
 for count = 0:4
   got = cell(1, count);

@@ -9,7 +9,8 @@ ub = ones(1, 2);
 fun = @(x) sum(x .^ 2);
 quiet = @(x, values, state) false;
 % Load the MEX and warm up with a thousand evaluations first.
-[~, ~, ~, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', 1000, 'OutputFcn', quiet, 'Display', 'off');
+[~, ~, ~, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', 1000, 'OutputFcn', quiet, 'Display', 'off', ...
+  'HybridFcn', 'none');
 assert_count(output, 1000);
 % Rows of {what, budget, options}: a million evaluations, fifty thousand
 % cycles each with a call of the output function, and a thousand cycles
@@ -29,7 +30,7 @@ for i = 1:size(runs, 1)
   [what, budget, options] = runs{i, :};
   peak_before = tarvomex_test_peak_kilobytes();
   [~, ~, ~, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', budget, 'Resolution', 1e-12, ...
-    'Display', 'off', options{:});
+    'Display', 'off', 'HybridFcn', 'none', options{:});
   growth = tarvomex_test_peak_kilobytes() - peak_before;
   printf('%s: %d evaluations in %d cycles, peak resident memory grew by %d kB\n', what, ...
     output.funcCount, output.iterations, growth);

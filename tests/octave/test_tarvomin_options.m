@@ -18,7 +18,13 @@ tarvomex_test_run('tarvomin options', {
 end
 
 function result = run_with(varargin)
-% The test problem of this file with the given options.
+% The test problem of this file with the given options: the search alone
+% unless they name a HybridFcn, Display 'off' unless they set it.
+result = tarvomin_test_quiet_search(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], varargin{:});
+end
+
+function result = run_plain(varargin)
+% The test problem with exactly the given options.
 [x, fval, exitflag, output] = tarvomin(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], varargin{:});
 result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
 end
@@ -103,10 +109,19 @@ expect_same(run_with(pairs{:}, 'OutputFcn', [], 'MaxTime', [], 'TolX', [], 'Seed
 expect_same(run_with(pairs{:}, 'SubdomainCycles', ''), 'an empty SubdomainCycles');
 defaults = run_with('Display', 'off');
 assert(isequal(run_with('Display', 'off', 'Seed', []), defaults), 'an empty Seed changed the search');
-output = evalc('got = run_with([]);');
-assert(isequal(rmfield(got, 'output'), rmfield(defaults, 'output')) && ...
-  isequal(got.output, defaults.output), 'tarvomin(fun, lb, ub, []) is not the default search');
-assert(~isempty(output), 'tarvomin(fun, lb, ub, []) printed nothing, but Display defaults to final');
+% An empty HybridFcn is not set either: the default scheme, not the search
+% alone (test_tarvomin_defaults.m checks its refusal in a build without it).
+if ~tarvomin_test_have_default()
+  return;
+end
+scheme = run_plain('Display', 'off', 'MaxFunEvals', 900);
+assert(isequal(run_plain('Display', 'off', 'MaxFunEvals', 900, 'HybridFcn', []), scheme) && ...
+  isfield(scheme.output, 'hybrid'), 'HybridFcn [] is not the default scheme');
+printed = evalc('plain = run_plain();');
+output = evalc('got = run_plain([]);');
+assert(isequal(got, plain), 'tarvomin(fun, lb, ub, []) is not tarvomin(fun, lb, ub)');
+assert(~isempty(output) && strcmp(output, printed), ...
+  'tarvomin(fun, lb, ub, []) printed "%s", but Display defaults to final', output);
 end
 
 function budgets()
@@ -133,7 +148,7 @@ for i = 1:size(rows, 1)
   what = strjoin(cellfun(@num2str, options, 'UniformOutput', false), ' ');
   tarvomin_test_log('start', @tarvomex_test_sphere);
   [~, ~, exitflag, output] = tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -2 -1], [2 1 3], ...
-    'Display', 'off', options{:});
+    'Display', 'off', 'HybridFcn', 'none', options{:});
   calls = numel(tarvomin_test_log().fun);
   assert(calls == output.funcCount, '%s: fun ran %d times, funcCount is %d', what, calls, output.funcCount);
   assert(calls == evaluations && output.refinementCycles == refinement && ...
@@ -147,6 +162,8 @@ end
 end
 
 function defaults()
+% The search alone's defaults (the default scheme's are in
+% test_tarvomin_defaults.m).
 lb = [-1 -2 -1];
 ub = [2 1 3];
 got = run_with('Display', 'off');
@@ -185,7 +202,7 @@ forms = {
 results = cell(size(forms, 1), 1);
 for i = 1:size(forms, 1)
   [x, fval, ~, output] = tarvomin(@tarvomex_test_sphere, lb, ub, 'Resolution', forms{i, 1}, ...
-    'MaxFunEvals', 600, 'RefinementCycles', 3, 'Display', 'off');
+    'MaxFunEvals', 600, 'RefinementCycles', 3, 'Display', 'off', 'HybridFcn', 'none');
   assert(isequal(output.resolution, forms{i, 2}), 'Resolution %s is reported as %s', ...
     mat2str(forms{i, 1}), mat2str(output.resolution));
   results{i} = {x, fval, output.funcCount};
@@ -286,7 +303,7 @@ end
 
 function text = printed_by(options, display)
 text = evalc(['tarvomin(@tarvomex_test_sphere, [-1 -2 -1], [2 1 3], ''MaxFunEvals'', 400, ' ...
-  '''Display'', display, options{:});']);
+  '''Display'', display, ''HybridFcn'', ''none'', options{:});']);
 end
 
 function text = disp_value(value)

@@ -24,7 +24,8 @@ result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
 end
 
 function [text, x, fval, exitflag, output] = run_captured(fun, lb, ub, varargin)
-text = evalc('[x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin{:});');
+options = tarvomin_test_alone(varargin);
+text = evalc('[x, fval, exitflag, output] = tarvomin(fun, lb, ub, options{:});');
 end
 
 function stop = stop_at(values, state, iteration)
@@ -151,7 +152,8 @@ end
 function [calls, result] = recorded(fun, lb, ub, varargin)
 global tarvomin_test_calls
 tarvomin_test_calls = {};
-[x, fval, exitflag, output] = tarvomin(fun, lb, ub, 'Display', 'off', varargin{:});
+options = tarvomin_test_alone([{'Display', 'off'}, varargin]);
+[x, fval, exitflag, output] = tarvomin(fun, lb, ub, options{:});
 result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
 calls = [tarvomin_test_calls{:}];
 end

@@ -15,7 +15,8 @@ function search_stops_mid_cycle()
 % the 100 of one subdomain cycle, which ended the search before.
 tarvomin_test_log('start', @(x) sum((x - 0.3) .^ 2));
 slow = @(x) sleep_then(0.05, @() tarvomin_test_log('fun', x));
-[x, fval, exitflag, output] = tarvomin(slow, [-1 -1], [1 1], 'MaxTime', 0.5, 'Display', 'off');
+[x, fval, exitflag, output] = tarvomin(slow, [-1 -1], [1 1], 'MaxTime', 0.5, 'Display', 'off', ...
+  'HybridFcn', 'none');
 costs = [tarvomin_test_log().fun_costs{:}];
 assert(exitflag == -5 && output.funcCount == numel(costs) && output.funcCount < 40 && ...
   output.iterations == 0, 'exit flag %d after %d evaluations (fun ran %d times) in %d cycles', ...

@@ -19,7 +19,9 @@ tarvomex_test_run('tarvomin vectorized', {
 end
 
 function r = search(fun, lb, ub, varargin)
-[x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin{:});
+% The search alone unless the options name a HybridFcn.
+options = tarvomin_test_alone(varargin);
+[x, fval, exitflag, output] = tarvomin(fun, lb, ub, options{:});
 r = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
 end
 

@@ -1,0 +1,24 @@
+function hybrid = default_scheme()
+% What tarvomin runs when HybridFcn is not set (measured on the noiseless
+% suite and the peers table, bench/bbob/results.md and bench/results.md):
+%   1. the lead: NLopt's bobyqa from the box's center on 1% of the budget
+%      (lead_phase), which solves smooth costs in a few hundred evaluations;
+%   2. the search on 0.3% of the budget;
+%   3. the finish from the best point so far: pagmo2's CMA-ES with
+%      doubling-population restarts on 70% of what is left, then bobyqa and
+%      sbplx to convergence;
+%   4. while 200 or more evaluations are left, phases: the search with the
+%      next seed on half of what is left, then the finish of 3 from its best.
+% (require_default_scheme refuses it in a build without NLopt or pagmo2.)
+hybrid = struct('methods', {{'cmaes', 'bobyqa', 'sbplx'}}, 'options', struct(), ...
+                'share', 1 - SEARCH_SHARE(), 'phase_share', 0.5, ...
+                'lead_share', 0.01, 'lead_step', 0.2, ...
+                'cmaes_share', 0.7, 'cmaes_step', 0.1, 'cmaes_tolerance', 1e-10);
+end
+
+function share = SEARCH_SHARE()
+% The search's share of the budget: on the benchmarks every evaluation it
+% gave up to CMA-ES and bobyqa counted for more (0.3% beat 1%, 3% and 10% at
+% 1,000 x D evaluations and tied at 10,000 x D).
+share = 0.003;
+end

@@ -1,0 +1,52 @@
+function lead = lead_phase(fun, lb, ub, settings, clock)
+% The default scheme's first phase, before the search: NLopt's bobyqa from
+% the box's center on a small share of the budget, which solves smooth
+% costs in a few hundred evaluations. lead.x and lead.fval are its best
+% point (NaN when it did not run), lead.funccount its evaluations.
+lead = struct('x', NaN(size(lb)), 'fval', NaN, 'funccount', 0, 'reached', false);
+if isempty(settings.hybrid) || ~isfield(settings.hybrid, 'lead_share') || ...
+    ~isfinite(settings.budget)
+  return;
+end
+free = ub(:) > lb(:);
+% At small budgets, enough for bobyqa's first model and some steps.
+cap = floor(min(0.1 * settings.budget, max(settings.hybrid.lead_share * settings.budget, ...
+  10 * (nnz(free) + 1))));
+if cap < 2 || ~any(free) || ~(settings.max_time - toc(clock) > 0)
+  return;
+end
+x = lb + (ub - lb) / 2;
+fun = one_point_fun(fun, settings);
+fval = fun(x);
+lead.funccount = 1;
+lead.x = x;
+lead.fval = fval;
+if ~(is_real_number(fval) && isfinite(fval))
+  lead.fval = NaN;
+  return;
+end
+lead.fval = double(fval);
+lead.reached = lead.fval <= settings.objective_limit;
+step = settings.hybrid.lead_step * (ub - lb);
+tolerance = reshape(settings.resolution, size(lb));
+while ~lead.reached && cap - lead.funccount >= 1
+  remaining = settings.max_time - toc(clock);
+  if ~(remaining > 0)
+    return;
+  end
+  try
+    [f, z, made, code] = tarvomin_mex('local', fun, lb, ub, lead.x, lead.fval, 'bobyqa', step, ...
+      cap - lead.funccount, tolerance, settings.objective_limit, remaining);
+  catch failure
+    raise_as_tarvomin(failure);
+  end
+  lead.funccount = lead.funccount + made;
+  lead.reached = code == 2;
+  if ~(f < lead.fval) || code == 6
+    break;
+  end
+  lead.x = z;
+  lead.fval = f;
+  step = step * 0.1;
+end
+end

@@ -1,0 +1,275 @@
+function test_tarvomin_defaults()
+% tarvomin's default scheme (the lead bobyqa, the search on a short share,
+% pagmo2's CMA-ES, bobyqa and sbplx, then phases) and HybridFcn 'none', the
+% search alone: what runs when HybridFcn is not set, the budget kept to the
+% evaluation in every phase, the same bits on every call, and fun's errors,
+% the time limit and the objective limit inside the CMA-ES phase. A build
+% without NLopt or pagmo2 must refuse the default before any evaluation
+% and still run HybridFcn 'none'.
+tarvomin_test_setup();
+common = {
+  'HybridFcn ''none'' is the seven-input tarvomex search, bit for bit', @none_is_tarvomex
+};
+if tarvomin_test_have_default()
+  cases = [common; {
+    'without HybridFcn, or with [], the default scheme runs', @default_is_the_scheme
+    'every phase keeps to the budget and every evaluation is counted', @budgets
+    'the same call gives the same bits', @reproducible
+    'the CMA-ES phase: exactly its share of evaluations, points in the box, fixed variables held', @cmaes_phase
+    'an error or a bad result of fun in the CMA-ES phase reaches the caller unchanged', @cmaes_failures
+    'MaxTime ends the CMA-ES phase after the call of fun past it', @cmaes_time_limit
+    'ObjectiveLimit ends the scheme with exit flag 1', @objective_limit
+  }];
+else
+  cases = [common; {
+    'without NLopt or pagmo2 the default is refused before any evaluation', @unavailable
+  }];
+end
+tarvomex_test_run('tarvomin default scheme', cases);
+end
+
+function [r, calls] = counted(cost, lb, ub, varargin)
+% One call whose fun records its points; calls is how many it was asked.
+tarvomin_test_log('start', cost);
+[x, fval, exitflag, output] = tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, 'Display', 'off', ...
+  varargin{:});
+r = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+calls = numel(tarvomin_test_log().fun);
+end
+
+function f = tilted(x)
+% Smooth, correlated and with its minimum 0.25 off the box's center.
+z = x(:) - 0.25;
+f = sum(z .^ 2) + 10 * (z(1) - z(end)) ^ 2;
+end
+
+function none_is_tarvomex()
+% Rows of {lb, ub, refinement cycles, subdomain cycles, seed}, each with
+% HybridFcn 'none' in every spelling, against tarvomex's search of the same
+% settings (objective1 is the sphere here).
+rows = {
+  [-2 -1 0], [3 2 4], 5, 3, 7
+  [-1; -1], [1; 1], 10, 20, 2^31 - 1
+  -ones(1, 6), 2 * ones(1, 6), 50, 4, 0
+};
+for i = 1:size(rows, 1)
+  [lb, ub, refinement, cycles, seed] = rows{i, :};
+  resolution = 1e-6 * (ub(:) - lb(:));
+  tarvomin_test_log('start', @tarvomex_test_sphere);
+  [cost, point, evaluations] = tarvomex(lb(:), ub(:), resolution, refinement, cycles, seed, -Inf);
+  for spelling = {'none', 'NONE', 'None'}
+    [x, fval, ~, output] = tarvomin(@tarvomex_test_sphere, lb, ub, 'HybridFcn', spelling{1}, ...
+      'RefinementCycles', refinement, 'SubdomainCycles', cycles, 'Resolution', resolution, ...
+      'Seed', seed, 'Display', 'off');
+    assert(isequal({fval, x(:), output.funcCount}, {cost, point, evaluations}) && ...
+      ~isfield(output, 'hybrid'), ['row %d, HybridFcn ''%s'': cost %.17g after %d evaluations, ' ...
+      'tarvomex %.17g after %d'], i, spelling{1}, fval, output.funcCount, cost, evaluations);
+  end
+end
+end
+
+function default_is_the_scheme()
+lb = -ones(1, 4);
+ub = 2 * ones(1, 4);
+[scheme, calls] = counted(@tilted, lb, ub, 'MaxFunEvals', 3000, 'Seed', 4);
+hybrid = scheme.output.hybrid;
+assert(strcmp(hybrid.method, 'cmaes, bobyqa, sbplx') && hybrid.funcCount > 0, ...
+  'the default ran %s with %d evaluations', hybrid.method, hybrid.funcCount);
+assert(calls == scheme.output.funcCount && calls <= 3000, 'fun ran %d times, funcCount %d', calls, ...
+  scheme.output.funcCount);
+% The lead bobyqa starts at the box's center, before the search.
+first = tarvomin_test_log().fun{1};
+assert(isequal(first, lb + (ub - lb) / 2), 'the first point was %s, not the center', mat2str(first));
+% The search gets 0.3% of the budget: the first start of output.starts.
+assert(scheme.output.starts(1, 3) == 8, 'the search made %d evaluations, not 0.3%% of 3000 in whole cycles', ...
+  scheme.output.starts(1, 3));
+alone = tarvomin_test_quiet_search(@tilted, lb, ub, 'MaxFunEvals', 3000, 'Seed', 4);
+assert(scheme.fval < 1e-12 && scheme.fval < alone.fval, ['the default reached %.3g, the search ' ...
+  'alone %.3g'], scheme.fval, alone.fval);
+given = struct('MaxFunEvals', 3000, 'Seed', 4, 'Display', 'off');
+for same = {{given, 'HybridFcn', []}, {setfield(given, 'HybridFcn', [])}, ...
+            {given, 'MaxFunEvals', 3000, 'HybridFcn', []}}
+  tarvomin_test_log('start', @tilted);
+  [x, fval, exitflag, output] = tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, same{1}{:});
+  got = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+  assert(isequal(got, scheme), 'an empty HybridFcn gave cost %.17g, the default %.17g', got.fval, ...
+    scheme.fval);
+end
+end
+
+function budgets()
+% Rows of {dimension, budget}: tiny budgets, budgets below one phase and
+% budgets with several phases; each also with Starts 2 and in a box with a
+% fixed variable.
+rows = {1, 2; 1, 37; 2, 5; 3, 60; 3, 199; 5, 1000; 8, 4321};
+for i = 1:size(rows, 1)
+  [n, budget] = rows{i, :};
+  for variant = {{}, {'Starts', 2}, {'fixed'}}
+    lb = -2 * ones(1, n);
+    ub = 3 * ones(1, n);
+    options = variant{1};
+    if isequal(options, {'fixed'})
+      lb(end) = 0.5;
+      ub(end) = 0.5;
+      options = {};
+    end
+    [r, calls] = counted(@tilted, lb, ub, 'MaxFunEvals', budget, options{:});
+    what = sprintf('row %d (n = %d, budget %d, %s)', i, n, budget, ...
+      strjoin(cellfun(@num2str, variant{1}, 'UniformOutput', false), ' '));
+    limit = budget * (1 + isequal(options, {'Starts', 2}));
+    assert(calls == r.output.funcCount && calls <= limit, '%s: fun ran %d times, funcCount %d', ...
+      what, calls, r.output.funcCount);
+    points = cat(1, tarvomin_test_log().fun{:});
+    assert(all(all(points >= lb & points <= ub)), '%s: a point outside the box', what);
+    assert(isfinite(r.fval) && all(r.x >= lb & r.x <= ub), '%s: result %g at %s', what, r.fval, ...
+      mat2str(r.x));
+  end
+end
+end
+
+function reproducible()
+lb = [-3 -1 -2 0];
+ub = [1 2 2 4];
+rastrigin = @(x) 10 * numel(x) + sum(x(:) .^ 2 - 10 * cos(2 * pi * x(:)));
+first = counted(rastrigin, lb, ub, 'MaxFunEvals', 6000, 'Seed', 11);
+again = counted(rastrigin, lb, ub, 'MaxFunEvals', 6000, 'Seed', 11);
+assert(isequal(first, again) && isequal(typecast(first.x(:), 'uint64'), typecast(again.x(:), 'uint64')), ...
+  'the same call gave cost %.17g, then %.17g', first.fval, again.fval);
+other = counted(rastrigin, lb, ub, 'MaxFunEvals', 6000, 'Seed', 12);
+assert(~isequal(tarvomin_test_log().fun, {}) && ~isequal(other.output.starts, first.output.starts), ...
+  'another seed gave the same search');
+end
+
+function mex = private_mex()
+% tarvomin's MEX, copied into a folder of its own so that its CMA-ES form
+% can be called directly; the copy is removed when the result is cleared.
+source = fullfile(fileparts(which('tarvomin')), 'private', ['tarvomin_mex.' mexext()]);
+folder = tempname();
+mkdir(folder);
+copyfile(source, folder);
+addpath(folder);
+mex = onCleanup(@() drop_folder(folder));
+end
+
+function drop_folder(folder)
+rmpath(folder);
+clear('tarvomin_mex');
+confirm_recursive_rmdir(false, 'local');
+rmdir(folder, 's');
+end
+
+function cmaes_phase()
+copy = private_mex(); %#ok<NASGU>
+lb = [-2 0.5 -1 -3];
+ub = [3 0.5 2 1];
+start = [0 0.5 0 0];
+f0 = tilted(start);
+% Rows of {cap, target}: the cap is always spent exactly without a target.
+rows = {1, -Inf; 7, -Inf; 100, -Inf; 1234, -Inf; 5000, 0.0625 + 1e-6};
+for i = 1:size(rows, 1)
+  [cap, target] = rows{i, :};
+  tarvomin_test_log('start', @tilted);
+  [fval, x, count, code, message] = tarvomin_mex('cmaes', @(x) tarvomin_test_log('fun', x), lb, ub, ...
+    start, f0, 0.2, cap, 1e-10, target, Inf, 3);
+  points = cat(1, tarvomin_test_log().fun{:});
+  calls = size(points, 1);
+  assert(calls == count && all(points(:, 2) == 0.5) && all(all(points >= lb & points <= ub)), ...
+    'cap %d: %d calls, count %d, a point outside the box or off the fixed value', cap, calls, count);
+  if isinf(target)
+    assert(count == cap && code == 5 && ~isempty(strfind(message, 'budget')), ...
+      'cap %d: %d evaluations, code %d: %s', cap, count, code, message);
+  else
+    assert(code == 2 && fval <= target && count < cap, 'target %g: cost %g after %d, code %d', ...
+      target, fval, count, code);
+  end
+  costs = [tarvomin_test_log().fun_costs{:}];
+  assert(fval == min([costs, f0]) && (fval == f0 || isequal(x, points(find(costs == fval, 1), :))), ...
+    'cap %d: the result is not the lowest cost evaluated', cap);
+end
+% Costs that are NaN or Inf never become the result.
+odd = @(x) ifelse(x(1) > 0, NaN, ifelse(x(3) > 0, Inf, tilted(x)));
+[fval, ~, count] = tarvomin_mex('cmaes', odd, lb, ub, start, f0, 0.3, 500, 1e-10, -Inf, Inf, 1);
+assert(isfinite(fval) && fval <= f0 && count == 500, 'NaN and Inf: cost %g after %d', fval, count);
+end
+
+function value = ifelse(condition, yes, no)
+if condition
+  value = yes;
+else
+  value = no;
+end
+end
+
+function cmaes_failures()
+% The lead and the search end well before call 400 at this budget; the
+% CMA-ES phase runs from there.
+lb = -ones(1, 3);
+ub = ones(1, 3);
+rows = {
+  'an error of fun',         'mine:failed',                {'mine:failed', 'fun failed at %d', 400}
+  'an error without an id',  'Octave:undefined-function',  {'Octave:undefined-function', 'no such thing'}
+  'a result that is a cell', 'tarvomin:badObjectiveResult', {{1}}
+  'no result',               'tarvomin:badObjectiveResult', {[]}
+};
+for i = 1:size(rows, 1)
+  [what, identifier, failure] = rows{i, :};
+  tarvomin_test_log('start', @tilted);
+  call = @() tarvomin(@(x) tarvomin_test_fail_at(x, 400, failure{:}), lb, ub, 'MaxFunEvals', 4000, ...
+    'Display', 'off');
+  err = tarvomin_test_expect_failure(what, call, identifier, '');
+  assert(numel(tarvomin_test_log().fun) == 400, '%s: fun ran %d times, not 400', what, ...
+    numel(tarvomin_test_log().fun));
+  assert(isempty(strfind(err.message, 'pagmo')), '%s: the message speaks of pagmo: %s', what, err.message);
+  tarvomin_test_expect_recovery(what);
+end
+end
+
+function cmaes_time_limit()
+% Fast for the lead and the search, then 20 ms a call: MaxTime passes in
+% the CMA-ES phase, which ends at the first call after it.
+lb = -ones(1, 3);
+ub = ones(1, 3);
+tarvomin_test_log('start', @tilted);
+slow = @(x) slow_after(300, 0.02, x);
+started = tic;
+[x, fval, exitflag, output] = tarvomin(slow, lb, ub, 'MaxFunEvals', 1e6, 'MaxTime', 1.5, ...
+  'Display', 'off');
+seconds = toc(started);
+calls = numel(tarvomin_test_log().fun);
+assert(exitflag == -5 && output.funcCount == calls && calls < 1000 && seconds < 10, ...
+  'exit flag %d after %d evaluations (%d calls) and %.1f s', exitflag, output.funcCount, calls, seconds);
+assert(isfinite(fval) && all(x >= lb & x <= ub) && ...
+  ~isempty(strfind(output.message, 'time limit of 1.5 seconds')), 'cost %g, message "%s"', fval, ...
+  output.message);
+tarvomin_test_expect_recovery('MaxTime in the CMA-ES phase');
+end
+
+function f = slow_after(count, seconds, x)
+f = tarvomin_test_log('fun', x);
+if numel(tarvomin_test_log().fun) > count
+  pause(seconds);
+end
+end
+
+function objective_limit()
+lb = -ones(1, 5);
+ub = 2 * ones(1, 5);
+[r, calls] = counted(@tilted, lb, ub, 'MaxFunEvals', 20000, 'ObjectiveLimit', 1e-6);
+assert(r.exitflag == 1 && r.fval <= 1e-6 && calls == r.output.funcCount && calls < 20000, ...
+  'exit flag %d, cost %g after %d evaluations', r.exitflag, r.fval, calls);
+end
+
+function unavailable()
+lb = -ones(1, 3);
+ub = ones(1, 3);
+for options = {{'Display', 'off'}, {'Display', 'off', 'HybridFcn', []}, ...
+               {struct('MaxFunEvals', 100, 'Display', 'off')}}
+  tarvomin_test_log('start', @tilted);
+  call = @() tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, options{1}{:});
+  tarvomin_test_expect_failure('the default', call, 'tarvomin:defaultUnavailable', ...
+    'NLopt and pagmo2.*HybridFcn ''none''');
+  assert(isempty(tarvomin_test_log().fun), 'fun ran before the refusal');
+end
+r = tarvomin_test_quiet_search(@tilted, lb, ub, 'MaxFunEvals', 300, 'HybridFcn', 'none');
+assert(r.output.funcCount == 300 && isfinite(r.fval), 'HybridFcn ''none'' did not run the search');
+end
