@@ -4,6 +4,8 @@ function test_tarvomin_checkpoint()
 % calls fun only for the evaluations the checkpoint does not hold; a
 % finished checkpoint returns its result at once; files of other problems
 % and files that are no good checkpoints are refused and left as they are.
+% Most cases run the search alone (HybridFcn 'none'), whose checkpoints
+% come at every cycle; the default scheme has a case of its own.
 tarvomin_test_setup();
 folder = tempname();
 mkdir(folder);
@@ -24,6 +26,10 @@ cases = {
 if tarvomin_test_have_nlopt()
   cases(end + 1, :) = {'HybridFcn bobyqa with its phases: resumed anywhere', @() bobyqa_finish(folder)};
 end
+if tarvomin_test_have_default()
+  cases(end + 1, :) = {'the default scheme: resumed in its lead, its search and its finish', ...
+    @() default_scheme(folder)};
+end
 cases(end + 1, :) = {'parallel starts: resumed, only the starts not done run', @() parallel_starts(folder)};
 tarvomex_test_run('tarvomin checkpoint', cases);
 end
@@ -33,12 +39,21 @@ f = sum((x(:) - 0.3) .^ 2) + 0.1 * sum(1 - cos(7 * x(:)));
 end
 
 function one_start(folder)
-expect_resumes(folder, [-2 -2 -2], [2 2 2], {'MaxFunEvals', 3000});
+expect_resumes(folder, [-2 -2 -2], [2 2 2], {'MaxFunEvals', 3000, 'HybridFcn', 'none'});
 end
 
 function serial_starts(folder)
 expect_resumes(folder, [-2; -1], [1; 2], {'MaxFunEvals', 1000, 'Starts', 3, 'Seed', 5, ...
-  'InitialPoints', [0 0; 0.5 0.5]});
+  'InitialPoints', [0 0; 0.5 0.5], 'HybridFcn', 'none'});
+end
+
+function default_scheme(folder)
+% Its checkpoints come after the lead, at the search's cycles and at the
+% end of each phase of the finish (a phase in progress runs again from its
+% start, which gives the same bits).
+resumed_from = expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), {'MaxFunEvals', 3000}, 3);
+assert(any(resumed_from > 0 & resumed_from < 100), ['no copy resumed after the lead alone ' ...
+  '(the copies held %s)'], mat2str(resumed_from));
 end
 
 function fminsearch_finish(folder)
@@ -59,7 +74,8 @@ function parallel_starts(folder)
 % Parallel workers keep a checkpoint each beside the call's; the call's
 % holds the starts once all are back, and the workers' then go.
 file = fullfile(folder, 'parallel.mat');
-serial_options = {'MaxFunEvals', 800, 'Starts', 3, 'Display', 'off', 'CheckpointInterval', 0};
+serial_options = {'MaxFunEvals', 800, 'Starts', 3, 'Display', 'off', 'CheckpointInterval', 0, ...
+  'HybridFcn', 'none'};
 options = [serial_options, {'UseParallel', true}];
 [x, fval, exitflag, output] = tarvomin(@cost, [-1 -1], [1 1], serial_options{:});
 expected = {x, fval, exitflag, output};
@@ -76,7 +92,7 @@ remove(worker);
 snapshot('start', worker, 250, fullfile(folder, 'seed.mat'));
 tarvomin(@(z) snapshot(z), [-1 -1], [1 1], 'RefinementCycles', 50, 'SubdomainCycles', 8, ...
   'Resolution', 1e-8 * ([1; 1] - [-1; -1]), 'Seed', 1, 'Display', 'off', ...
-  'CheckpointFile', worker, 'CheckpointInterval', 0);
+  'CheckpointFile', worker, 'CheckpointInterval', 0, 'HybridFcn', 'none');
 remove(file);
 tarvomin(@cost, [-1 -1], [1 1], options{:}, 'CheckpointFile', file, 'OutputFcn', ...
   @(varargin) true);  % stops at 'init': the new file holds nothing done
@@ -93,10 +109,10 @@ function finished(folder)
 % search, several starts and a local finish.
 file = fullfile(folder, 'finished.mat');
 rows = {
-  'the budget spent',           [-1 -1], [1 1], {}
+  'the budget spent',           [-1 -1], [1 1], {'HybridFcn', 'none'}
   'a box of one point',         [0.5 0.5], [0.5 0.5], {}
-  'a known point at the limit', [-1 -1], [1 1], {'InitialPoints', [0.3 0.3], 'ObjectiveLimit', 0.01}
-  'the limit reached',          [-1 -1], [1 1], {'ObjectiveLimit', 0.05}
+  'a known point at the limit', [-1 -1], [1 1], {'InitialPoints', [0.3 0.3], 'ObjectiveLimit', 0.01, 'HybridFcn', 'none'}
+  'the limit reached',          [-1 -1], [1 1], {'ObjectiveLimit', 0.05, 'HybridFcn', 'none'}
   'starts and a finish',        [-1 -1], [1 1], {'Starts', 2, 'HybridFcn', @fminsearch}
 };
 for i = 1:size(rows, 1)
@@ -123,13 +139,13 @@ file = fullfile(folder, 'plain.mat');
 remove(file);
 % Before the first evaluation: NaN in lb's shape.
 tarvomin(@cost, [-1; -1], [1; 1], 'Display', 'off', 'MaxFunEvals', 500, 'CheckpointFile', file, ...
-  'OutputFcn', @(varargin) true);
+  'OutputFcn', @(varargin) true, 'HybridFcn', 'none');
 saved = load(file);
 assert(isequal(saved.version, 1) && isequal(size(saved.x), [2 1]) && all(isnan(saved.x)) && ...
   isnan(saved.fval) && saved.funcCount == 0 && ~saved.finished, 'a new checkpoint holds %s', ...
   disp_text(saved));
 [x, fval, ~, output] = tarvomin(@cost, [-1; -1], [1; 1], 'Display', 'off', 'MaxFunEvals', 500, ...
-  'CheckpointFile', file);
+  'CheckpointFile', file, 'HybridFcn', 'none');
 saved = load(file);
 assert(isequal(saved.x, x) && isequal(saved.fval, fval) && saved.funcCount == output.funcCount && ...
   saved.finished && isa(saved.state.current, 'double'), 'the finished checkpoint holds %s', ...
@@ -142,7 +158,7 @@ file = fullfile(folder, 'error.mat');
 remove(file);
 lb = [-2 -2];
 ub = [2 2];
-options = {'MaxFunEvals', 2000, 'Display', 'off', 'CheckpointInterval', 0};
+options = {'MaxFunEvals', 2000, 'Display', 'off', 'CheckpointInterval', 0, 'HybridFcn', 'none'};
 [x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
 fail_at = @(z) fail_after(z, 777);
 counter('reset');
@@ -180,8 +196,8 @@ file = fullfile(folder, 'stop.mat');
 remove(file);
 lb = [-2 -2 -2];
 ub = [2 2 2];
-options = {'MaxFunEvals', 2000, 'Display', 'off', 'CheckpointFile', file};
-[x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{1:4});
+options = {'MaxFunEvals', 2000, 'Display', 'off', 'HybridFcn', 'none', 'CheckpointFile', file};
+[x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{1:6});
 stop_at = @(z, values, state) strcmp(state, 'iter') && values.iteration == 4;
 [~, ~, stopped] = tarvomin(@cost, lb, ub, options{:}, 'OutputFcn', stop_at);
 assert(stopped == -1, 'the output function did not stop the call (exit flag %d)', stopped);
@@ -217,7 +233,7 @@ file = fullfile(folder, 'time.mat');
 lb = [-2 -2];
 ub = [2 2];
 rows = {
-  'one start',                 0.6, {}
+  'one start',                 0.6, {'HybridFcn', 'none'}
   'starts and a finish',       2.5, {'Starts', 3, 'HybridFcn', @fminsearch}
 };
 for i = 1:size(rows, 1)
@@ -254,7 +270,7 @@ remove(file);
 lb = [-1 -1];
 ub = [1 1];
 base = {'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', file, 'OutputFcn', ...
-  @(z, values, state) strcmp(state, 'iter') && values.iteration == 2};
+  @(z, values, state) strcmp(state, 'iter') && values.iteration == 2, 'HybridFcn', 'none'};
 tarvomin(@cost, lb, ub, base{:});
 before = file_bytes(file);
 rows = {
@@ -288,7 +304,7 @@ for i = 1:size(rows, 1)
   assert(isequal(file_bytes(file), before), '%s: the refused checkpoint was changed', named);
 end
 % What may differ: MaxTime, Display, output functions, the interval.
-[~, ~, ~, output] = tarvomin(@cost, lb, ub, base{[1 2 5 6]}, 'MaxTime', 100, 'Display', 'final', ...
+[~, ~, ~, output] = tarvomin(@cost, lb, ub, base{[1 2 5 6 9 10]}, 'MaxTime', 100, 'Display', 'final', ...
   'CheckpointInterval', 0);
 assert(output.checkpoint.resumed, 'a call with another MaxTime or Display did not resume');
 end
@@ -298,7 +314,7 @@ file = fullfile(folder, 'bad.mat');
 good = fullfile(folder, 'good.mat');
 remove(good);
 tarvomin(@cost, [-1 -1], [1 1], 'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', good, ...
-  'OutputFcn', @(z, values, state) strcmp(state, 'iter') && values.iteration == 2);
+  'OutputFcn', @(z, values, state) strcmp(state, 'iter') && values.iteration == 2, 'HybridFcn', 'none');
 good_bytes = file_bytes(good);
 saved = load(good);
 newer = saved;
@@ -335,7 +351,7 @@ for i = 1:size(rows, 1)
   before = file_bytes(file);
   counter('reset');
   failure = tarvomin_test_expect_failure(what, @() tarvomin(@(z) counter(z), [-1 -1], [1 1], ...
-    'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', file), 'tarvomin:badCheckpoint', ...
+    'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', file, 'HybridFcn', 'none'), 'tarvomin:badCheckpoint', ...
     regexptranslate('escape', pattern));
   assert(~isempty(strfind(failure.message, file)), '%s: the message "%s" does not name the file', ...
     what, failure.message);
@@ -358,7 +374,7 @@ assert(~isempty(strfind(failure.message, missing)) && counter('count') == 0, ...
 % is taken by a folder): refused before fun runs, the checkpoint intact.
 file = fullfile(folder, 'blocked.mat');
 remove(file);
-options = {'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', file};
+options = {'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', file, 'HybridFcn', 'none'};
 tarvomin(@cost, [-1 -1], [1 1], options{:}, 'OutputFcn', ...
   @(z, values, state) strcmp(state, 'iter') && values.iteration == 2);
 before = file_bytes(file);
@@ -373,11 +389,15 @@ end
 
 % --- Resuming everywhere -------------------------------------------------
 
-function [resumed_from, expected_output] = expect_resumes(folder, lb, ub, options)
+function [resumed_from, expected_output] = expect_resumes(folder, lb, ub, options, least)
 % The call without a checkpoint; the same call with one, written at every
 % cycle, whose file is copied at evaluations spread over the call; and a
 % call resumed from each copy, which must return the first call's result
-% and call fun only for the evaluations the copy does not hold.
+% and call fun only for the evaluations the copy does not hold. The copies
+% must hold at least `least` (default 4) different counts.
+if nargin < 5
+  least = 4;
+end
 options = [options, {'Display', 'off'}];
 [x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
 expected = {x, fval, exitflag, output};
@@ -404,7 +424,7 @@ for k = 1:numel(at)
     what, report.resumedFuncCount, counter('count'), output.funcCount);
   resumed_from(end + 1) = report.resumedFuncCount; %#ok<AGROW>
 end
-assert(numel(unique(resumed_from)) >= 4, 'the copies held only %s evaluations', ...
+assert(numel(unique(resumed_from)) >= least, 'the copies held only %s evaluations', ...
   mat2str(unique(resumed_from)));
 end
 
