@@ -6,8 +6,10 @@
 # kinds of search are interrupted: tarvomex in objective1, tarvomin in its
 # function handle, tarvomin in an output function, tarvomin's starts in
 # parallel workers, where Ctrl-C must end every start and leave no worker
-# process behind, and tarvomin's NLopt finish (bobyqa) in its function
-# handle, where the interrupt must come back out through NLopt.
+# process behind, tarvomin's NLopt finish (bobyqa) in its function
+# handle, where the interrupt must come back out through NLopt, and a
+# tarvomin call that writes a checkpoint at every subdomain cycle, which the
+# same call then resumes to the result of the call never interrupted.
 #   interrupt_test.sh MEX_DIR [OCTAVE_CLI]
 # Octave reads its commands from a pipe as if typed; SIGINT is sent once the
 # long search has called its cost or output function. OCTAVE_WRAPPER, when
@@ -16,7 +18,7 @@
 # INTERRUPT_VARIABLES change the number of rounds (3) and the size of the
 # searches (50000 variables); INTERRUPT_KINDS the kinds interrupted in each
 # round (default: tarvomex tarvomin tarvomin_output tarvomin_parallel
-# tarvomin_bobyqa; the parallel starts are left out when Octave has no
+# tarvomin_bobyqa tarvomin_checkpoint; the parallel starts are left out when Octave has no
 # parallel package, the bobyqa finish when the MEX has no NLopt, except
 # when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure).
 set -euo pipefail
@@ -25,7 +27,7 @@ mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
 octave="${2:-octave-cli}"
 cycles="${INTERRUPT_CYCLES:-3}"
 variables="${INTERRUPT_VARIABLES:-50000}"   # 50000 variables hold about 30 MB
-kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa}"
+kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa tarvomin_checkpoint}"
 
 work="$(mktemp -d)"
 octave_pid=""
@@ -89,6 +91,21 @@ end
 f = sum((x - 0.1) .^ 2);
 end
 EOF
+# The cost of the checkpointed call: its call 1550, in the 16th subdomain
+# cycle, once armed, drops the marker and waits for the signal; the
+# checkpoint then holds the first 15 cycles.
+cat > "$work/interrupt_checkpoint_cost.m" <<EOF
+function f = interrupt_checkpoint_cost(x)
+global tarvomex_interrupt_armed tarvomex_interrupt_calls
+tarvomex_interrupt_calls = tarvomex_interrupt_calls + 1;
+if tarvomex_interrupt_armed && tarvomex_interrupt_calls == 1550
+  tarvomex_interrupt_armed = false;
+  fclose(fopen('$work/started', 'w'));
+  pause(120);
+end
+f = sum((x - 0.3) .^ 2) + sum(1 - cos(4 * (x - 0.3)));
+end
+EOF
 cat > "$work/interrupt_output.m" <<EOF
 function stop = interrupt_output(x, values, state)
 global tarvomex_interrupt_armed
@@ -131,6 +148,11 @@ set +m
 exec 3<>"$work/in"   # read-write: never blocks, even if Octave failed to start
 
 small="zeros(1, 3), [1 2 3], [1e-3 1e-3 1e-3], 5, 3, 7, -Inf"
+# The checkpointed call (its file added where it is made) and how its
+# result is printed: x, fval, exitflag and funcCount, bit for bit.
+checkpointed="zeros(1, 4), ones(1, 4), 'MaxFunEvals', 3000, 'Seed', 3, 'Display', 'off', 'CheckpointInterval', 0"
+checkpointed_call="$checkpointed, 'CheckpointFile', '$work/checkpoint.mat'"
+checkpointed_results="printf('%s %s %d %d', num2hex(c), strjoin(cellstr(num2hex(x))', ','), flag, o.funcCount);"
 long="zeros(1, $variables), ones(1, $variables), 1e-9 * ones(1, $variables), 1e6, 1e6, 1, -Inf"
 # The same small search through tarvomin, and the long searches of each
 # kind.
@@ -142,6 +164,7 @@ declare -A long_call=(
   [tarvomin_output]="long_result = tarvomin(@(x) x(1), $box, 'RefinementCycles', 1, 'SubdomainCycles', 1e6, 'OutputFcn', @interrupt_output);"
   [tarvomin_parallel]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'Starts', 3, 'UseParallel', true);"
   [tarvomin_bobyqa]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 2000, 'HybridFcn', 'bobyqa', 'Display', 'off');"
+  [tarvomin_checkpoint]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_checkpoint_cost, $checkpointed_call);"
 )
 # The small search with the bobyqa finish, before and after each interrupt.
 small_bobyqa="@interrupt_cost, zeros(1, 3), [1 2 3], 'Resolution', 1e-3, 'MaxFunEvals', 400, 'Seed', 7, 'Display', 'off', 'HybridFcn', 'bobyqa'"
@@ -164,6 +187,7 @@ if ~strcmp(which('objective1'), '$work/objective1.m'), printf('WRONG objective1 
 printf('HAVE_PARALLEL %d\n', ~isempty(ver('parallel')));
 try, [x, c, ~, o] = tarvomin($small_bobyqa); e = o.funcCount; printf('BOBYQA_REFERENCE '); $results, catch err, printf('NO_NLOPT %s\n', err.identifier); end
 printf('CHECKED_NLOPT\n');
+tarvomex_interrupt_calls = 0; [x, c, flag, o] = tarvomin(@interrupt_checkpoint_cost, $checkpointed); printf('CHECKPOINT_REFERENCE '); $checkpointed_results printf('\n');
 EOF
 wait_for "CHECKED_NLOPT"
 if grep -q "HAVE_PARALLEL 0" "$work/out" && [[ " $kinds " == *" tarvomin_parallel "* ]]; then
@@ -257,6 +281,11 @@ for cycle in $(seq 1 "$cycles"); do
       kill -INT "$octave_pid"
       echo "printf('SURVIVED $round %d\n', exist('long_result', 'var'));" >&3
     fi
+    if [ "$kind" = tarvomin_checkpoint ]; then
+      # The same call again resumes from the checkpoint; then the file goes,
+      # for the next round.
+      echo "tarvomex_interrupt_calls = 0; [x, c, flag, o] = tarvomin(@interrupt_checkpoint_cost, $checkpointed_call); printf('CHECKPOINT_AFTER $round '); $checkpointed_results printf(' resumed %d %d\n', o.checkpoint.resumed, o.checkpoint.resumedFuncCount); delete('$work/checkpoint.mat');" >&3
+    fi
     cat >&3 <<EOF
 [c, x, e] = tarvomex($small); printf('AFTER $round '); $results
 [x, c, ~, o] = tarvomin($small_tarvomin); e = o.funcCount; printf('TARVOMIN_AFTER $round '); $results
@@ -299,6 +328,11 @@ for round in "${rounds[@]}"; do
     after="$(value_of "BOBYQA_AFTER $round")"
     [ -n "$after" ] && [ "$after" = "$(value_of BOBYQA_REFERENCE)" ] ||
       fail "$round: after the interrupt the bobyqa finish gave '$after', before it '$(value_of BOBYQA_REFERENCE)'"
+  fi
+  if [[ "$round" == tarvomin_checkpoint-* ]]; then
+    after="$(value_of "CHECKPOINT_AFTER $round")"
+    [ -n "$after" ] && [ "$after" = "$(value_of CHECKPOINT_REFERENCE) resumed 1 1500" ] ||
+      fail "$round: after the interrupt the same call gave '$after'; the call never interrupted '$(value_of CHECKPOINT_REFERENCE)', resumed from its checkpoint at 1500 evaluations"
   fi
   if [[ "$round" == tarvomin_parallel-* ]]; then
     after="$(value_of "STARTS_AFTER $round")"

@@ -14,7 +14,6 @@
  * The whole group dies (the test starts each Octave in a group of its own),
  * as with a machine going down: helpers such as a spawned mv die with it.
  * Nothing else is changed. */
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -25,32 +24,34 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+namespace {
+
 enum { TRACKED_DESCRIPTORS = 4096 };
 
 /* Which descriptors are open on a ".part" file. */
-static unsigned char is_part[TRACKED_DESCRIPTORS];
-static long part_writes;
-static long part_renames;
+unsigned char is_part[TRACKED_DESCRIPTORS];
+long part_writes;
+long part_renames;
 
-static long setting(const char* name) {
+long setting(const char* name) {
     const char* text = getenv(name);
-    return text && *text ? strtol(text, NULL, 10) : 0;
+    return text && *text ? strtol(text, nullptr, 10) : 0;
 }
 
-static int ends_in_part(const char* path) {
+int ends_in_part(const char* path) {
     size_t length = path ? strlen(path) : 0;
     return length >= 5 && strcmp(path + length - 5, ".part") == 0;
 }
 
-static void die_now(void) {
+void die_now(void) {
     kill(0, SIGKILL);
     /* Not reached unless the group could not be signalled. */
     raise(SIGKILL);
 }
 
-static void *next(const char* name);
+void *next(const char* name);
 
-static void note_event(const char* what) {
+void note_event(const char* what) {
     const char* log = getenv("TARVOMEX_SHIM_LOG");
     if (!log || !*log) return;
     static int (*real_open)(const char*, int, ...);
@@ -67,7 +68,7 @@ static void note_event(const char* what) {
     real_close(fd);
 }
 
-static void *next(const char* name) {
+void *next(const char* name) {
     void *found = dlsym(RTLD_NEXT, name);
     if (!found) {
         static const char text[] = "kill_shim: a libc function is missing\n";
@@ -77,13 +78,17 @@ static void *next(const char* name) {
     return found;
 }
 
-static void note_open(int fd, const char* path) {
+void note_open(int fd, const char* path) {
     if (fd >= 0 && fd < TRACKED_DESCRIPTORS) is_part[fd] = (unsigned char)ends_in_part(path);
 }
 
-static mode_t mode_of(int flags, va_list arguments) {
+mode_t mode_of(int flags, va_list arguments) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(arguments, int) : 0;
 }
+
+}  // namespace
+
+extern "C" {
 
 int open(const char* path, int flags, ...) {
     static int (*real)(const char*, int, ...);
@@ -226,3 +231,5 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
     if (part_renames == setting("TARVOMEX_KILL_RENAMED")) die_now();
     return result;
 }
+
+}  // extern "C"
