@@ -309,8 +309,9 @@ end
 fun = read_fun(fun);
 check_bounds(lb, ub);
 settings = choose_settings(read_options(varargin), lb, ub);
+call = start_or_resume(settings, lb, ub);
 
-if strcmp(settings.display, 'iter') && settings.starts == 1
+if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
   print_cycle_header();
 end
 callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
@@ -319,19 +320,30 @@ if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1)
   fval = NaN;
   exitflag = -1;
   output = output_struct(settings, 0, 0, 'An output function asked to stop before the first evaluation.');
+  output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 0, 0, 1, output.message, exitflag);
+  return;
+end
+if isstruct(call.result)
+  % A finished checkpoint: its result, without evaluating.
+  [x, fval, exitflag, output] = deal(call.result.x, call.result.fval, call.result.exitflag, ...
+    checkpoint_report(call.result.output, call, settings));
+  finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, ...
+    call.result.message, exitflag);
   return;
 end
 
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
+  call = end_call(call, settings, lb, x, fval, exitflag, output, output.message);
+  output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
-known = evaluate_initial_points(one_point_fun(fun, settings), lb, settings, clock);
+[known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
 if isnan(known.reason)
-  [runs, stopped] = run_starts(fun, lb, ub, settings, callbacks, clock);
+  [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
 else
   % A known point reached ObjectiveLimit, or MaxTime passed: no search.
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
@@ -364,6 +376,12 @@ if known.funccount > 0
 end
 
 if ~isempty(settings.hybrid)
+  if numel(call.runs) == settings.starts
+    % The search is done: a resumed call starts the finish again from the
+    % same point, which gives the same result.
+    call.phase = 'finish';
+    save_if_due(call, settings, lb);
+  end
   cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
@@ -373,5 +391,7 @@ if ~isempty(settings.hybrid)
 else
   message = output.message;
 end
+call = end_call(call, settings, lb, x, fval, exitflag, output, message);
+output = checkpoint_report(output, call, settings);
 finish(settings, callbacks, x, fval, funccount, iterations, NaN, message, exitflag);
 end

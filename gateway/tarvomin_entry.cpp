@@ -11,12 +11,15 @@
 //
 // With the first input 'local' it runs the local finish of NLopt instead
 // (tarvomin_local.h); with 'vectorized', starts in step with a vectorised
-// fun (tarvomin_vectorized.h).
+// fun (tarvomin_vectorized.h); with 'resumable' and 'commit', a search
+// that checkpoints and the step that puts a checkpoint file in place
+// (tarvomin_checkpoint.h).
 #include "bridged_search.h"
 #include "cost_bridge.h"
 #include "error_ids.h"
 #include "host_api.h"
 #include "search.h"
+#include "tarvomin_checkpoint.h"
 #include "tarvomin_inputs.h"
 #include "tarvomin_local.h"
 #include "tarvomin_progress.h"
@@ -45,6 +48,11 @@ void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs, const
 }  // namespace
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    // A checkpoint is put in place from inside a search, by its writer.
+    if (is_commit_call(nrhs, prhs)) {
+        run_commit_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
     reject_nested_call(tarvomin_error_id::NESTED_CALL,
                        "cannot start a search from inside the cost function or an output "
                        "function of another search: one search runs at a time");
@@ -54,6 +62,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     }
     if (is_vectorized_call(nrhs, prhs)) {
         run_vectorized_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
+    if (is_resumable_call(nrhs, prhs)) {
+        run_resumable_call(nlhs, plhs, nrhs, prhs);
         return;
     }
     TarvominInputs inputs;

@@ -64,6 +64,7 @@ if isfield(options, 'MaxTime')
   settings.max_time = double(value);
 end
 settings = known_points_in_budget(settings, has_budget, global_budget);
+settings.checkpoint = checkpoint_option(options, settings);
 end
 
 function settings = known_points_in_budget(settings, has_budget, global_budget)

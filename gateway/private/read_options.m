@@ -86,5 +86,7 @@ known = {
   'PlotFcn',                'PlotFcn'
   'PlotFcns',               'PlotFcn'
   'InitialPoints',          'InitialPoints'
+  'CheckpointFile',         'CheckpointFile'
+  'CheckpointInterval',     'CheckpointInterval'
 };
 end

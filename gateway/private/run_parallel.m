@@ -12,6 +12,11 @@ one_start = struct('RefinementCycles', settings.refinement_cycles, ...
   'SubdomainCycles', settings.subdomain_cycles, 'Resolution', settings.resolution, ...
   'ObjectiveLimit', settings.objective_limit, 'Display', 'off', ...
   'UseVectorized', settings.use_vectorized);
+if ~isempty(settings.checkpoint)
+  % A worker may run elsewhere than this session's folder.
+  one_start.CheckpointFile = absolute_file(settings.checkpoint.file);
+  one_start.CheckpointInterval = settings.checkpoint.interval;
+end
 deadline = seconds_now() + settings.max_time - toc(clock);
 count = numel(seeds);
 trouble = '';
@@ -93,4 +98,12 @@ end
 
 function reason = reason_of(flag)
 reason = find(exit_flag_of(0:3) == flag) - 1;
+end
+
+function file = absolute_file(file)
+if exist('OCTAVE_VERSION', 'builtin')
+  file = make_absolute_filename(file);
+elseif ~(startsWith(file, filesep) || ~isempty(regexp(file, '^[A-Za-z]:[\\/]', 'once')))
+  file = fullfile(pwd, file);
+end
 end

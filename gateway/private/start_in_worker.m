@@ -4,6 +4,10 @@ function result = start_in_worker(fun, lb, ub, one_start, seed, deadline)
 % caller can raise it as fun raised it (parcellfun's own error report names
 % the worker's latest error, which need not be this one).
 result = struct('x', [], 'fval', NaN, 'exitflag', NaN, 'output', [], 'error', []);
+if isfield(one_start, 'CheckpointFile')
+  % Each start keeps a checkpoint of its own, beside the call's.
+  one_start.CheckpointFile = start_checkpoint_file(one_start.CheckpointFile, seed);
+end
 try
   [result.x, result.fval, result.exitflag, result.output] = tarvomin(fun, lb, ub, one_start, ...
     'Seed', seed, 'MaxTime', max(deadline - seconds_now(), realmin));

@@ -1,0 +1,18 @@
+function problem = problem_fingerprint(settings, lb, ub)
+% What a checkpoint belongs to: the bounds and every option that changes
+% the result, in plain fields, so that a resumed call can name the one that
+% differs. fun cannot be compared, and MaxTime, Display, the output and
+% plot functions, UseParallel, Workers and CheckpointInterval may change
+% between a call and its resume.
+hybrid = '';
+if ~isempty(settings.hybrid)
+  hybrid = struct('methods', {settings.hybrid.methods}, 'options', settings.hybrid.options);
+end
+% The options a caller sets come before those derived from them (the
+% cycles from the budget and the finish's share).
+problem = struct('size', size(lb), 'lb', lb, 'ub', ub, ...
+  'MaxFunctionEvaluations', settings.budget, 'HybridFcn', hybrid, ...
+  'RefinementCycles', settings.refinement_cycles, 'SubdomainCycles', settings.subdomain_cycles, ...
+  'Resolution', settings.resolution, 'Seed', settings.seed, 'Starts', settings.starts, ...
+  'ObjectiveLimit', settings.objective_limit, 'InitialPoints', settings.initial_points);
+end
