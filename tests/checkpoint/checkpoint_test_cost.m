@@ -2,11 +2,16 @@ function f = checkpoint_test_cost(x)
 % A cost with many local minima that can end its own process: at the call
 % numbered checkpoint_test_kill_at it sends SIGKILL to its process group,
 % the Octave session and all its workers, as a machine going down would.
-% Calls are counted per process (forked workers count on from the
-% session's count at the fork); with checkpoint_test_kill_in 'finish' only
-% the calls made by a local finish count.
+% Calls are counted per process; with checkpoint_test_kill_in 'finish'
+% only the calls made by a local finish count. A parallel worker, which
+% has none of the session's globals, takes both from the environment
+% (TARVOMEX_KILL_AT, TARVOMEX_KILL_IN) at its first call.
 global checkpoint_test_calls checkpoint_test_kill_at checkpoint_test_kill_in
-if isempty(checkpoint_test_calls), checkpoint_test_calls = 0; end
+if isempty(checkpoint_test_calls)
+  checkpoint_test_calls = 0;
+  checkpoint_test_kill_at = str2double(getenv('TARVOMEX_KILL_AT'));
+  checkpoint_test_kill_in = getenv('TARVOMEX_KILL_IN');
+end
 if ~strcmp(checkpoint_test_kill_in, 'finish') || in_local_finish()
   checkpoint_test_calls = checkpoint_test_calls + 1;
 end

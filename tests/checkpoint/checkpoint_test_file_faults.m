@@ -12,35 +12,37 @@ function checkpoint_test_file_faults(folder, interrupted)
 reference = describe_call('');
 good = read_bytes(interrupted);
 saved = load(interrupted);
-[state_field, state] = engine_state(saved);
+[state_path, state] = engine_state(saved);
+state_name = strjoin(state_path, '.');
 format = format_of(good);
-cases = {};
+cases = struct('what', {}, 'make', {}, 'identifier', {}, 'accepted', {}, 'extra', {}, 'named', {});
 % Truncated: nothing left, the header alone, and cut anywhere in the data.
 for cut = unique([0, 1, 64, 127, 128, 136, round(numel(good) * [0.25 0.5 0.9]), numel(good) - 1])
-  cases(end + 1, :) = {sprintf('truncated to %d of %d bytes', cut, numel(good)), ...
-    @(file) write_bytes(file, good(1:cut)), 'tarvomin:badCheckpoint', 'refused'}; %#ok<AGROW>
+  cases(end + 1) = one_case(sprintf('truncated to %d of %d bytes', cut, numel(good)), ...
+    @(file) write_bytes(file, good(1:cut)), 'tarvomin:badCheckpoint', 'refused'); %#ok<AGROW>
 end
 % The engine's state, flipped inside and saved again as a good MAT-file.
 for at = unique([1, 9, round(numel(state) / 2), numel(state) - 8, numel(state)])
-  cases(end + 1, :) = {sprintf('byte %d of %d of the saved state (%s) flipped', at, numel(state), ...
-    state_field), @(file) save_with(file, saved, format, state_field, flip(state, at)), ...
-    'tarvomin:badCheckpoint', 'refused'}; %#ok<AGROW>
+  cases(end + 1) = one_case(sprintf('byte %d of %d of the saved state (%s) flipped', at, numel(state), ...
+    state_name), @(file) save_with(file, saved, format, state_path, flip(state, at)), ...
+    'tarvomin:badCheckpoint', 'refused'); %#ok<AGROW>
 end
 % The file's own bytes flipped: in the MAT header, in the data.
 for at = unique([1, 117, 129, 200, round(numel(good) / 2), numel(good) - 3])
-  cases(end + 1, :) = {sprintf('byte %d of %d of the file flipped', at, numel(good)), ...
-    @(file) write_bytes(file, flip(good, at)), 'tarvomin:badCheckpoint', 'refused or same result'}; %#ok<AGROW>
+  cases(end + 1) = one_case(sprintf('byte %d of %d of the file flipped', at, numel(good)), ...
+    @(file) write_bytes(file, flip(good, at)), 'tarvomin:badCheckpoint', ...
+    'refused or same result'); %#ok<AGROW>
 end
 newer = saved;
 newer.version = saved.version + 1;
-cases(end + 1, :) = {sprintf('version %d, one above this tarvomin''s', newer.version), ...
-  @(file) save_with(file, newer, format), 'tarvomin:badCheckpoint', 'refused'};
-cases(end + 1, :) = {'a foreign MAT-file', @(file) save_foreign(file, format), ...
-  'tarvomin:badCheckpoint', 'refused'};
-cases(end + 1, :) = {'a text file', @(file) write_bytes(file, uint8(sprintf('x = 1\nfval = 2\n'))), ...
-  'tarvomin:badCheckpoint', 'refused'};
-cases(end + 1, :) = {'a MAT-file with the plain fields and no state', ...
-  @(file) save_with(file, rmfield(saved, state_field), format), 'tarvomin:badCheckpoint', 'refused'};
+cases(end + 1) = one_case(sprintf('version %d, one above this tarvomin''s', newer.version), ...
+  @(file) save_with(file, newer, format), 'tarvomin:badCheckpoint', 'refused');
+cases(end + 1) = one_case('a foreign MAT-file', @(file) save_foreign(file, format), ...
+  'tarvomin:badCheckpoint', 'refused');
+cases(end + 1) = one_case('a text file', @(file) write_bytes(file, uint8(sprintf('x = 1\nfval = 2\n'))), ...
+  'tarvomin:badCheckpoint', 'refused');
+cases(end + 1) = one_case('a MAT-file with the plain fields alone', ...
+  @(file) save_with(file, plain_fields(saved), format), 'tarvomin:badCheckpoint', 'refused');
 % Another problem or other options than those the file was written for.
 % The message names what differs (a regular expression, case ignored).
 mismatches = {
@@ -53,21 +55,16 @@ mismatches = {
   'HybridFcn', {'HybridFcn', @fminsearch}, 'hybrid'
 };
 for k = 1:rows(mismatches)
-  cases(end + 1, :) = {['other ', mismatches{k, 1}], @(file) write_bytes(file, good), ...
-    'tarvomin:checkpointMismatch', 'refused', mismatches{k, 2}, mismatches{k, 3}}; %#ok<AGROW>
+  cases(end + 1) = one_case(['other ', mismatches{k, 1}], @(file) write_bytes(file, good), ...
+    'tarvomin:checkpointMismatch', 'refused', mismatches{k, 2}, mismatches{k, 3}); %#ok<AGROW>
 end
-cases(end + 1, :) = {'a folder that does not exist', @(file) [], 'tarvomin:checkpointUnwritable', ...
-  'refused', {}, 'no-such-folder/checkpoint\.mat'};
+cases(end + 1) = one_case('a folder that does not exist', @(file) [], 'tarvomin:checkpointUnwritable', ...
+  'refused', {}, 'no-such-folder/checkpoint\.mat');
 
 failed = {};
-for k = 1:rows(cases)
-  [what, make, identifier, accepted] = cases{k, 1:4};
-  % A bad file's message may say what it likes; the others name what
-  % differs or the file.
-  extra = {};
-  named = '';
-  if size(cases, 2) > 4 && ~isempty(cases{k, 5}), extra = cases{k, 5}; end
-  if size(cases, 2) > 5 && ~isempty(cases{k, 6}), named = cases{k, 6}; end
+for k = 1:numel(cases)
+  [what, make, identifier, accepted, extra, named] = deal(cases(k).what, cases(k).make, ...
+    cases(k).identifier, cases(k).accepted, cases(k).extra, cases(k).named);
   file = fullfile(folder, sprintf('case-%d.mat', k));
   if strcmp(identifier, 'tarvomin:checkpointUnwritable')
     file = fullfile(folder, 'no-such-folder', 'checkpoint.mat');
@@ -75,9 +72,9 @@ for k = 1:rows(cases)
   make(file);
   try
     outcome = refused_or_resumed(file, identifier, named, extra, accepted, reference);
-    printf('%-60s %s\n', what, outcome);
+    printf('%-66s %s\n', what, outcome);
   catch failure
-    printf('%-60s FAILED: %s\n', what, failure.message);
+    printf('%-66s FAILED: %s\n', what, failure.message);
     failed{end + 1} = what; %#ok<AGROW>
   end
 end
@@ -85,15 +82,24 @@ end
 copy = fullfile(folder, 'interrupted-copy.mat');
 write_bytes(copy, good);
 if ~strcmp(describe_call(copy), reference)
-  printf('%-60s FAILED: it resumed to another result\n', 'the interrupted checkpoint itself');
+  printf('%-66s FAILED: it resumed to another result\n', 'the interrupted checkpoint itself');
   failed{end + 1} = 'the interrupted checkpoint itself';
 else
-  printf('%-60s resumed to the uninterrupted result\n', 'the interrupted checkpoint itself');
+  printf('%-66s resumed to the uninterrupted result\n', 'the interrupted checkpoint itself');
 end
 if ~isempty(failed)
   error('checkpoint_test:faults', 'failed: %s', strjoin(failed, '; '));
 end
-printf('FAULTS %d cases, each refused with its error, the file left as it was\n', rows(cases));
+printf('FAULTS %d cases, each refused with its error, the file left as it was\n', numel(cases));
+end
+
+% A bad file's message may say what it likes (named ''); the others name
+% what differs or the file.
+function c = one_case(what, make, identifier, accepted, extra, named)
+if nargin < 5, extra = {}; end
+if nargin < 6, named = ''; end
+c = struct('what', what, 'make', make, 'identifier', identifier, 'accepted', accepted, ...
+           'extra', {extra}, 'named', named);
 end
 
 function outcome = refused_or_resumed(file, identifier, named, extra, accepted, reference)
@@ -130,23 +136,39 @@ if isfield(output, 'checkpoint'), output = rmfield(output, 'checkpoint'); end
 text = checkpoint_test_describe({x, fval, exitflag, output});
 end
 
-% The field that holds the engine's saved run: of those beside the plain
-% ones, the largest array of bytes.
-function [name, bytes] = engine_state(saved)
-name = '';
+% Where the engine's saved run is: of the arrays of bytes anywhere in the
+% file's variables (fields of scalar structs, at any depth), the largest.
+% path is the list of field names that leads to it.
+function [path, bytes] = engine_state(saved)
+[path, bytes] = largest_bytes(saved, {});
+if isempty(path)
+  error('checkpoint_test:noState', 'no array of bytes in the checkpoint (variables: %s)', ...
+        strjoin(fieldnames(saved)', ', '));
+end
+end
+
+function [path, bytes] = largest_bytes(value, here)
+path = {};
 bytes = [];
-plain = {'version', 'x', 'fval', 'funcCount', 'finished'};
-names = setdiff(fieldnames(saved), plain);
-for k = 1:numel(names)
-  value = saved.(names{k});
-  if isa(value, 'uint8') && numel(value) > numel(bytes)
-    name = names{k};
-    bytes = value;
+if isa(value, 'uint8')
+  path = here;
+  bytes = value;
+elseif isstruct(value) && isscalar(value)
+  names = fieldnames(value);
+  for k = 1:numel(names)
+    [inner, found] = largest_bytes(value.(names{k}), [here, names(k)]);
+    if ~isempty(inner) && numel(found) > numel(bytes)
+      path = inner;
+      bytes = found;
+    end
   end
 end
-if isempty(name)
-  error('checkpoint_test:noState', 'no array of bytes beside %s in the checkpoint (fields: %s)', ...
-        strjoin(plain, ', '), strjoin(fieldnames(saved)', ', '));
+end
+
+function plain = plain_fields(saved)
+plain = struct();
+for name = {'version', 'x', 'fval', 'funcCount', 'finished'}
+  plain.(name{1}) = saved.(name{1});
 end
 end
 
@@ -170,9 +192,10 @@ else
 end
 end
 
-% Saves the fields of s, with `field` set to `value` when given.
-function save_with(file, s, format, field, value)
-if nargin > 3, s.(field) = value; end
+% Saves the fields of s, with the one at path (a list of field names) set
+% to value when given.
+function save_with(file, s, format, path, value)
+if nargin > 3, s = setfield(s, path{:}, value); end
 save(format, file, '-struct', 's');
 end
 

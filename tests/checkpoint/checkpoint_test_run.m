@@ -10,16 +10,14 @@ function checkpoint_test_run(name, file, kill_at, again, kill_in)
 % again true the same call is then made once more, with fun set to kill the
 % group at its first call: a finished checkpoint must return at once,
 % without calling fun, and the same result (AGAIN_RESULT, ...). A
-% checkpoint that is there before the call is described first:
+% checkpoint that is there before the call is described first, and so are
+% the checkpoints of parallel starts beside it (file.seed<seed>):
 %   FILE <funcCount> <finished>
+%   START_FILES <funcCount of each>
 if nargin < 3, kill_at = 0; end
 if nargin < 4, again = false; end
 if nargin < 5, kill_in = ''; end
-global checkpoint_test_calls checkpoint_test_kill_at checkpoint_test_kill_in
-checkpoint_test_calls = 0;
-checkpoint_test_kill_at = [];
-checkpoint_test_kill_in = kill_in;
-if kill_at > 0, checkpoint_test_kill_at = kill_at; end
+set_kill(kill_at, kill_in);
 problem = checkpoint_test_problem(name);
 options = problem.options;
 if ~isempty(file)
@@ -29,15 +27,35 @@ if ~isempty(file) && exist(file, 'file')
   saved = load(file);
   printf('FILE %d %d\n', saved.funcCount, saved.finished);
 end
+if ~isempty(file)
+  starts = dir([file, '.seed*']);
+  counts = [];
+  for k = 1:numel(starts)
+    if isempty(regexp(starts(k).name, '\.seed\d+$', 'once')), continue; end
+    saved = load(fullfile(starts(k).folder, starts(k).name));
+    counts(end + 1) = saved.funcCount; %#ok<AGROW>
+  end
+  if ~isempty(counts), printf('START_FILES %s\n', sprintf('%d ', counts)); end
+end
 [x, fval, exitflag, output] = tarvomin(problem.fun, problem.lb, problem.ub, options{:});
 print_result('', x, fval, exitflag, output, file);
 if again
-  checkpoint_test_calls = 0;
-  checkpoint_test_kill_at = 1;
-  checkpoint_test_kill_in = '';
+  set_kill(1, '');
   [x, fval, exitflag, output] = tarvomin(problem.fun, problem.lb, problem.ub, options{:});
   print_result('AGAIN_', x, fval, exitflag, output, file);
 end
+end
+
+% In this session's globals and, for the workers of parallel starts, in
+% the environment.
+function set_kill(kill_at, kill_in)
+global checkpoint_test_calls checkpoint_test_kill_at checkpoint_test_kill_in
+checkpoint_test_calls = 0;
+checkpoint_test_kill_at = [];
+if kill_at > 0, checkpoint_test_kill_at = kill_at; end
+checkpoint_test_kill_in = kill_in;
+setenv('TARVOMEX_KILL_AT', sprintf('%d', kill_at));
+setenv('TARVOMEX_KILL_IN', kill_in);
 end
 
 function print_result(prefix, x, fval, exitflag, output, file)

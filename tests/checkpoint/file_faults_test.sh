@@ -12,8 +12,9 @@
 #     that the next checkpoint write fails; once space is freed the call
 #     resumes from the old checkpoint.
 #   file_faults_test.sh MEX_DIR OCTAVE_CLI
-# Without root the full file system is skipped with a message, except with
-# CI set, where it is a failure.
+# Without root the full file system is skipped with a message and exit
+# code 77 (ctest shows the test as skipped), except with CI set, where it
+# is a failure.
 set -euo pipefail
 
 mex_dir="$(cd "${1:?usage: file_faults_test.sh MEX_DIR OCTAVE_CLI}" && pwd)"
@@ -143,3 +144,4 @@ else
 fi
 no_process_left || fail "processes of the runs were left behind"
 echo "file faults test: every bad file and folder refused with its error, the old file unchanged"
+[ "$is_root" = 1 ] || exit 77

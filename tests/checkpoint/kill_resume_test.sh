@@ -19,8 +19,10 @@
 # writes and renames (of the ".part" file, which KILL_SHIM logs).
 # Every Octave runs in a process group of its own; no process of any run may
 # be left (checked after each). The moments and their outcomes are printed
-# as a table. CHECKPOINT_MOMENTS (a regular expression) selects moments by
-# their case or description.
+# as a table. Without Octave's parallel package the parallel moments are
+# skipped (exit code 77 at the end), except with CI set, where that fails.
+# CHECKPOINT_MOMENTS (a regular expression) selects moments by their case
+# or description.
 set -euo pipefail
 
 mex_dir="$(cd "${1:?usage: kill_resume_test.sh MEX_DIR OCTAVE_CLI KILL_SHIM}" && pwd)"
@@ -222,18 +224,22 @@ where the uninterrupted call returned
       fail "moment $number ($name, $what): resumed '$resumed' from a checkpoint of funcCount ${saved%% *}"
     from="funcCount ${saved%% *}"
     [ "${saved#* }" = 1 ] && from="$from (finished)"
+    starts_saved="$(line_of "$log" START_FILES)"
+    [ -z "$starts_saved" ] || from="$from; starts' files ${starts_saved% }"
   else
     [ "$resumed" = "0 0" ] ||
       fail "moment $number ($name, $what): no checkpoint was left, yet output.checkpoint says '$resumed'"
     from="the start (no checkpoint)"
   fi
-  rows+=("$(printf '%3d | %-12s | %-52s | %-58s | %-26s | same result' \
+  rows+=("$(printf '%3d | %-12s | %-52s | %-58s | %-44s | same result' \
     "$number" "$name" "$what" "${after# }" "$from")")
 done <<<"$moments"
 
 no_process_left || fail "processes of the runs were left behind"
 [ "$number" -gt 0 ] || fail "no moment was run"
-printf '%3s | %-12s | %-52s | %-58s | %-26s | %s\n' "#" call moment "kills → files left" \
+printf '%3s | %-12s | %-52s | %-58s | %-44s | %s\n' "#" call moment "kills → files left" \
   "resumed from" outcome
 for row in "${rows[@]}"; do echo "$row"; done
 echo "kill test: $number moments, each resumed to the uninterrupted result bit for bit; no process left behind${skipped:+; not run (missing here):$skipped}"
+# Without the parallel package (outside CI) ctest shows the test skipped.
+[[ " $skipped " != *" parallel "* ]] || exit 77
