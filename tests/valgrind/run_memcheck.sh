@@ -69,9 +69,8 @@ octave)
   # One session, the tests that exercise calls, refusals and failures of
   # objective1, and tarvomin's calls, progress calls, failures, vectorised calls, NLopt
   # finish and checkpoints (its option tests add only m-code and long default searches).
-  # Each raises an
-  # error when a case fails; the session runs the others all the same, so
-  # that memcheck sees them, and fails at the end.
+  # Each raises an error when a case fails; the session runs the others all the same,
+  # so that memcheck sees them, and fails at the end.
   session="addpath('$mex_dir'); addpath('$tests'); failed = {};"
   for suite in tarvomex_calls tarvomex_errors tarvomex_objective tarvomex_bad_input_matrix \
                tarvomin_bad_input_matrix tarvomin_progress tarvomin_calls tarvomin_vectorized \
