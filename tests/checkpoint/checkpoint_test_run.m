@@ -32,10 +32,14 @@ if ~isempty(file)
   counts = [];
   for k = 1:numel(starts)
     if isempty(regexp(starts(k).name, '\.seed\d+$', 'once')), continue; end
-    saved = load(fullfile(starts(k).folder, starts(k).name));
-    counts(end + 1) = saved.funcCount; %#ok<AGROW>
+    try
+      saved = load(fullfile(starts(k).folder, starts(k).name));
+      counts(end + 1) = saved.funcCount; %#ok<AGROW>
+    catch
+      counts(end + 1) = NaN; %#ok<AGROW>   % damaged: printed as NaN
+    end
   end
-  if ~isempty(counts), printf('START_FILES %s\n', sprintf('%d ', counts)); end
+  if ~isempty(counts), printf('START_FILES %s\n', sprintf('%g ', counts)); end
 end
 [x, fval, exitflag, output] = tarvomin(problem.fun, problem.lb, problem.ub, options{:});
 print_result('', x, fval, exitflag, output, file);

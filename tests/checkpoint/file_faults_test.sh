@@ -4,7 +4,8 @@
 # resuming to the uninterrupted result:
 #   - files made from a checkpoint that a killed run left: truncated,
 #     flipped, for other options or another problem, foreign, text, newer
-#     (checkpoint_test_file_faults.m);
+#     (checkpoint_test_file_faults.m); the checkpoint of one of a killed
+#     call's parallel starts, damaged;
 #   - a read-only folder, with and without a checkpoint in it (a tmpfs
 #     remounted read-only as root, who ignores permissions; a folder without
 #     write permission for anyone else);
@@ -12,9 +13,9 @@
 #     that the next checkpoint write fails; once space is freed the call
 #     resumes from the old checkpoint.
 #   file_faults_test.sh MEX_DIR OCTAVE_CLI
-# Without root the full file system is skipped with a message and exit
-# code 77 (ctest shows the test as skipped), except with CI set, where it
-# is a failure.
+# Without root the full file system, without Octave's parallel package
+# the parallel start, is skipped with a message and exit code 77 (ctest
+# shows the test as skipped), except with CI set, where it is a failure.
 set -euo pipefail
 
 mex_dir="$(cd "${1:?usage: file_faults_test.sh MEX_DIR OCTAVE_CLI}" && pwd)"
@@ -47,6 +48,7 @@ fail() {
 
 is_root=0
 [ "$(id -u)" -eq 0 ] && is_root=1
+skipped=0
 if [ "$is_root" = 0 ] && [ -n "${CI:-}" ]; then
   fail "must run as root to mount the read-only and the full file systems (CI is set, so this is not skipped)"
 fi
@@ -72,6 +74,48 @@ run_octave "$log" "checkpoint_test_file_faults('$work/files', '$interrupted')" |
   fail "some bad files were not refused as they must be"
 grep -v '^FAULTS ' "$log" || true
 line_of "$log" FAULTS
+
+# A parallel start's own checkpoint beside the call's, damaged: refused
+# like the call's, and left as it was; without it the call resumes.
+have_parallel="$("$octave" --no-gui --norc --quiet --eval "disp(~isempty(ver('parallel')))" | tail -1)"
+if [ "$have_parallel" = 1 ]; then
+  mkdir "$work/parallel"
+  parallel_file="$work/parallel/checkpoint.mat"
+  log="$work/parallel-reference.log"
+  logs=("$log")
+  run_octave "$log" "checkpoint_test_run('parallel', '', 0)" || fail "the uninterrupted parallel call failed"
+  parallel_reference="$(line_of "$log" RESULT)"
+  log="$work/parallel-killed.log"
+  logs=("$log")
+  status=0
+  run_octave "$log" "checkpoint_test_run('parallel', '$parallel_file', 700)" || status=$?
+  [ "$status" -eq 137 ] || fail "the parallel run to be killed at call 700 ended with status $status"
+  start_file="$(find "$work/parallel" -name 'checkpoint.mat.seed*' ! -name '*.part' | sort | head -1)"
+  [ -n "$start_file" ] || fail "the killed parallel run left no checkpoint of a start"
+  at=$(( $(stat -c %s "$start_file") / 2 ))
+  byte="$(od -An -tu1 -j "$at" -N1 "$start_file" | tr -d ' ')"
+  printf "\\$(printf '%03o' $((byte ^ 255)))" | dd of="$start_file" bs=1 seek="$at" conv=notrunc 2>/dev/null
+  cp "$start_file" "$work/damaged-start"
+  log="$work/parallel-damaged.log"
+  logs=("$log")
+  run_octave "$log" "checkpoint_test_refusal('parallel', '$parallel_file', 'tarvomin:badCheckpoint', \
+regexptranslate('escape', '$start_file'))" || fail "a damaged checkpoint of a parallel start was not refused"
+  cmp -s "$start_file" "$work/damaged-start" || fail "the refused call changed the damaged checkpoint of a start"
+  echo "damaged checkpoint of a parallel start: refused: $(line_of "$log" REFUSED)"
+  rm -f "$start_file"
+  log="$work/parallel-resumed.log"
+  logs=("$log")
+  run_octave "$log" "checkpoint_test_run('parallel', '$parallel_file', 0)" ||
+    fail "the parallel call without the damaged start's checkpoint failed"
+  [ "$(line_of "$log" RESULT)" = "$parallel_reference" ] ||
+    fail "without the damaged start's checkpoint the parallel call returned another result"
+  echo "the same without that start's checkpoint: resumed to the uninterrupted result"
+elif [ -n "${CI:-}" ]; then
+  fail "Octave has no parallel package (octave-parallel); CI is set, so this is not skipped"
+else
+  echo "file faults test: Octave has no parallel package: the parallel start's checkpoint is skipped"
+  skipped=1
+fi
 
 # Expects the 'serial' call on the file to be refused as unwritable, the
 # file (if there) left as it was; the message names the file.
@@ -141,7 +185,8 @@ if [ "$is_root" = 1 ]; then
   expect_resumed "$full/checkpoint.mat" "full file system with space freed" full-again
 else
   echo "file faults test: the full file system is skipped: mounting a tmpfs needs root"
+  skipped=1
 fi
 no_process_left || fail "processes of the runs were left behind"
 echo "file faults test: every bad file and folder refused with its error, the old file unchanged"
-[ "$is_root" = 1 ] || exit 77
+[ "$skipped" = 0 ] || exit 77

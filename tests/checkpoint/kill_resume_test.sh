@@ -81,6 +81,8 @@ parallel     | early in the workers                  | eval:50
 parallel     | mid starts in the workers             | eval:start1/2
 parallel     | last call of a start in a worker      | eval:start1
 parallel     | two kills in a row in the workers     | eval:300 eval:300
+parallel     | inside a write in the workers         | write:5
+parallel     | before a rename in the workers        | rename:8
 fminsearch   | mid search                            | eval:search/2
 fminsearch   | first call of fminsearch              | finish:1
 fminsearch   | mid fminsearch                        | finish:(total-search)/2
