@@ -16,7 +16,7 @@ folder = tempname();
 mkdir(folder);
 cleanup = onCleanup(@() remove_folder(folder));
 rows = struct('n', {}, 'what', {}, 'interval', {}, 'seconds', {}, 'us_per_eval', {}, ...
-              'ratio', {}, 'writes', {}, 'file_bytes', {});
+              'ratio', {}, 'file_bytes', {});
 identical = true;
 for n = ns
   c = linspace(-1, 1, n);
@@ -47,19 +47,16 @@ for n = ns
   identical = identical && isequal(results{:});
   times = rotating_times(runs, repetitions);
   for i = 1:numel(configs)
-    % With interval 0, one checkpoint per subdomain cycle and one at the
-    % end of the call.
-    writes = NaN;
-    if configs(i).interval == 0, writes = evaluations / (2 * refinement) + 1; end
     rows(end + 1) = struct('n', n, 'what', configs(i).what, 'interval', configs(i).interval, ...
       'seconds', median(times(:, i)), 'us_per_eval', 1e6 * median(times(:, i)) / evaluations, ...
-      'ratio', median(times(:, i) ./ times(:, 1)), 'writes', writes, ...
+      'ratio', median(times(:, i) ./ times(:, 1)), ...
       'file_bytes', configs(i).bytes); %#ok<AGROW>
   end
   fprintf('N = %d done\n', n);
 end
 checkpoint = struct('rows', rows, 'repetitions', repetitions, 'evaluations', evaluations, ...
-                    'refinement', refinement, 'identical', identical);
+                    'refinement', refinement, 'cycles', evaluations / (2 * refinement), ...
+                    'identical', identical);
 save('-text', out_file, 'checkpoint');
 end
 
