@@ -210,6 +210,59 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    an output function, drawing in the current figure;
 %                    tarvominplotbestf plots the best cost against the
 %                    evaluations.
+%     CheckpointFile A file name (char row or string; '' or [] for none,
+%                    the default). tarvomin keeps the whole state of the
+%                    call in it: the search's own (its tables, counters,
+%                    best points and generator at the end of a subdomain
+%                    cycle), the known points' and each ended start's
+%                    results, and once the search is done the point the
+%                    local finish starts from and where NLopt's phases
+%                    stand. Called again with the same
+%                    bounds and options and the file there, tarvomin goes
+%                    on from it and returns exactly what the call never
+%                    stopped returns (x, fval, exitflag and output bit for
+%                    bit), calling fun only for the evaluations after the
+%                    checkpoint; a checkpoint of a call that ended on its
+%                    own (exit flag 0 or 1) returns its result at once,
+%                    without calling fun. A call stopped by an output
+%                    function or MaxTime (exit flag -1 or -5) leaves its
+%                    latest cycle in the file, and the next call goes on
+%                    from there; Ctrl-C or an error in fun leaves the
+%                    checkpoint written last. A local finish in progress
+%                    (HybridFcn) starts again from its start point, or
+%                    NLopt's from the end of its latest phase, which gives
+%                    the same result; parallel starts each keep a
+%                    checkpoint of their own beside the file (named
+%                    file.seed<seed>), gathered into it once all are back.
+%                    Each checkpoint is written beside the file
+%                    (file.part), read back, flushed to disk and renamed
+%                    over it, so that a kill at any moment leaves the
+%                    previous one. It is a MAT-file (version 7) that load
+%                    reads in MATLAB and Octave: version, x (the best point
+%                    so far, NaN before the first evaluation), fval,
+%                    funcCount (the evaluations it holds), finished, and
+%                    the state. A file that is no checkpoint, is cut short
+%                    or damaged, or comes from a newer tarvomin
+%                    (tarvomin:badCheckpoint), or one written for other
+%                    bounds or options (tarvomin:checkpointMismatch, naming
+%                    the first that differs: the bounds, the budget,
+%                    HybridFcn, the cycles, Resolution, Seed, Starts,
+%                    ObjectiveLimit or InitialPoints) is refused and never
+%                    overwritten; a checkpoint that cannot be written
+%                    (tarvomin:checkpointUnwritable) stops the call, the
+%                    previous one intact. Not kept, and not compared: fun
+%                    itself and whatever state it keeps of its own (a
+%                    resumed call must be given the same fun). MaxTime,
+%                    Display, OutputFcn, PlotFcn, UseParallel, Workers and
+%                    CheckpointInterval may differ between the calls. A
+%                    resumed call calls the output functions with 'init',
+%                    then 'iter' for the cycles it runs itself, their
+%                    counts going on from the checkpoint's, and 'done'.
+%                    Not with UseVectorized (tarvomin:checkpointVectorized).
+%     CheckpointInterval  Seconds between checkpoints, at the end of a
+%                    subdomain cycle or of a start; 0 writes one at every
+%                    cycle. A checkpoint is also written when the call
+%                    starts and when it ends. Default 10.
 %
 %   Results:
 %     x         The best point found, in lb's shape.
@@ -237,13 +290,20 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %               lowered the cost) and, with InitialPoints, initialPoints:
 %               funcCount (their evaluations), fval (the best of their
 %               costs) and isResult (true when x is the best of them).
+%               With CheckpointFile, checkpoint: file, resumed (true
+%               when the call went on from the file) and resumedFuncCount
+%               (the evaluations the calls before had made, 0 when not
+%               resumed); every other field is that of the call never
+%               stopped.
 %
 %   Errors have identifiers tarvomin:<reason> (tarvomin:badFun,
 %   tarvomin:badBounds, tarvomin:unknownOption, tarvomin:duplicateOption,
 %   tarvomin:badBudget, tarvomin:badSeed, tarvomin:badInitialPoints,
 %   tarvomin:initialPointOutside, tarvomin:badObjectiveResult,
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
-%   NLopt, ...) and name the input or option at fault. An error inside fun
+%   NLopt, tarvomin:badCheckpoint, tarvomin:checkpointMismatch,
+%   tarvomin:checkpointUnwritable, ...) and name the input, option or file
+%   at fault. An error inside fun
 %   or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
 %
@@ -295,6 +355,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     [x, fval, exitflag, output] = tarvomin(@(X) sum((X - c) .^ 2, 2), ...
 %         -5 * ones(1, 3), 5 * ones(1, 3), 'UseVectorized', true, 'Starts', 16);
 %     % (examples/example_vectorized.m fits a model this way and times it.)
+%
+%     % A long search that can be stopped and taken up again: run the same
+%     % line again after Ctrl-C, a crash or the end of a batch job's time:
+%     x = tarvomin(@f, lb, ub, 'MaxFunEvals', 1e6, 'CheckpointFile', 'f_search.mat');
 %
 %     % Four starts side by side, then a local finish, with a plot:
 %     [x, fval, exitflag, output] = tarvomin(@(x) sum(x .^ 2) - cos(9 * x(1)), ...
@@ -383,8 +447,10 @@ if ~isempty(settings.hybrid)
     save_if_due(call, settings, lb);
   end
   cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
+  finish_keeper(call, settings, lb);
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
+  call.finish = finish_phases('latest');
   funccount = funccount + output.hybrid.funcCount;
   output.funcCount = funccount;
   message = [output.message ' ' output.hybrid.message];

@@ -52,10 +52,19 @@ enum ResumableOutputSlot {
 // counts = [evaluations, cycles, has_record, record_cost]
 constexpr std::size_t COUNT_VALUES = 4;
 
-const char* const EXTRA_NAMES[RESUMABLE_EXTRA_COUNT] = {
+// Every input of the form by its place, for refusals of the last ones.
+constexpr int FIRST_EXTRA = 1 + TARVOMIN_INPUT_COUNT;
+const char* const RESUMABLE_NAMES[FIRST_EXTRA + RESUMABLE_EXTRA_COUNT] = {
+    "form", "fun", "lower bounds", "upper bounds", "resolution", "refinement cycles",
+    "subdomain cycles", "seed", "objective limit", "time limit", "progress function",
+    "progress each cycle", "display lines", "evaluation limit",
     "checkpoint interval", "first checkpoint due", "checkpoint writer",
     "state bytes",         "state counts",         "record point",
 };
+
+[[noreturn]] void reject_extra(int slot, const char* expected) {
+    reject_private_input(RESUMABLE_NAMES, FIRST_EXTRA + slot, expected);
+}
 
 bool is_form(int nrhs, const mxArray* prhs[], const char* name) {
     char form[16];
@@ -65,7 +74,7 @@ bool is_form(int nrhs, const mxArray* prhs[], const char* name) {
 
 double seconds_input(const mxArray* array, int slot) {
     if (!is_real_numeric_scalar(array) || !(mxGetScalar(array) >= 0)) {
-        reject_private_input(EXTRA_NAMES, slot, "a number of seconds, at least 0");
+        reject_extra(slot, "a number of seconds, at least 0");
     }
     return mxGetScalar(array);
 }
@@ -96,28 +105,30 @@ void read_saved_state(const mxArray* prhs[], int dimension, ExtraInputs* extra) 
     const mxArray* bytes = prhs[RIN_BYTES];
     extra->resume = !mxIsEmpty(bytes);
     if (!extra->resume) return;
-    if (!is_real_double_array(bytes)) reject_private_input(EXTRA_NAMES, RIN_BYTES, "byte values as doubles");
+    if (!is_real_double_array(bytes)) reject_extra(RIN_BYTES, "byte values as doubles");
     const double* values = mxGetPr(bytes);
     const std::size_t size = mxGetNumberOfElements(bytes);
     for (std::size_t i = 0; i < size; ++i) {
         if (!is_byte_value(values[i])) {
-            reject_private_input(EXTRA_NAMES, RIN_BYTES, "whole numbers from 0 to 255");
+            reject_extra(RIN_BYTES, "whole numbers from 0 to 255");
         }
     }
     const mxArray* counts = prhs[RIN_COUNTS];
     if (!is_real_double_array(counts) || mxGetNumberOfElements(counts) != COUNT_VALUES) {
-        reject_private_input(EXTRA_NAMES, RIN_COUNTS, "4 real doubles");
+        reject_extra(RIN_COUNTS, "4 real doubles");
     }
     const double* count = mxGetPr(counts);
     if (!(count[0] >= 0 && count[0] < 9e15 && count[0] == std::floor(count[0])) ||
         !(count[1] >= 0 && count[1] <= 2147483647.0 && count[1] == std::floor(count[1])) ||
         !(count[2] == 0 || count[2] == 1)) {
-        reject_private_input(EXTRA_NAMES, RIN_COUNTS,
-                             "[evaluations, cycles, has_record, record_cost]");
+        reject_extra(RIN_COUNTS, "[evaluations, cycles, has_record, record_cost]");
     }
     const mxArray* point = prhs[RIN_RECORD_POINT];
     const bool has_record = count[2] == 1;
-    if (has_record) read_private_values(EXTRA_NAMES, prhs, RIN_RECORD_POINT, static_cast<std::size_t>(dimension));
+    if (has_record && (!is_real_double_array(point) ||
+                       mxGetNumberOfElements(point) != static_cast<std::size_t>(dimension))) {
+        reject_extra(RIN_RECORD_POINT, "a real double array with one value per variable");
+    }
     Boundary& saved = extra->saved;
     saved.bytes.assign(values, values + size);  // each value checked above
     saved.evaluations = static_cast<long long>(count[0]);
@@ -136,7 +147,7 @@ void read_extra_inputs(const mxArray* prhs[], int dimension, ExtraInputs* extra)
     } else if (is_function_handle(writer)) {
         extra->writer = writer;
     } else {
-        reject_private_input(EXTRA_NAMES, RIN_WRITER, "a function handle or empty");
+        reject_extra(RIN_WRITER, "a function handle or empty");
     }
     read_saved_state(prhs, dimension, extra);
 }
@@ -416,17 +427,16 @@ bool is_resumable_call(int nrhs, const mxArray* prhs[]) { return is_form(nrhs, p
 void run_resumable_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (nrhs != 1 + TARVOMIN_INPUT_COUNT + RESUMABLE_EXTRA_COUNT || nlhs > RESUMABLE_OUTPUT_COUNT) {
         report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                     "tarvomin_mex is tarvomin's own: call tarvomin instead (its resumable form "
-                     "takes %d inputs and gives at most %d results)",
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (it takes %d inputs "
+                     "in its resumable form and gives at most %d results)",
                      1 + TARVOMIN_INPUT_COUNT + RESUMABLE_EXTRA_COUNT, RESUMABLE_OUTPUT_COUNT);
     }
     TarvominInputs inputs;
     read_tarvomin_inputs(nlhs > TARVOMIN_OUTPUT_COUNT ? TARVOMIN_OUTPUT_COUNT : nlhs,
                          TARVOMIN_INPUT_COUNT, prhs + 1, &inputs);
-    // The state's pieces live until the end of the call; a refusal is
-    // raised once the search's own arrays are released.
-    static ExtraInputs extra;
-    extra.saved = Boundary();
+    // A refusal is raised once the search's own arrays and the saved
+    // state's copy are released.
+    ExtraInputs extra;
     read_extra_inputs(prhs + 1 + TARVOMIN_INPUT_COUNT, inputs.dimension, &extra);
     const char* refusal = nullptr;
     bool done = true;
@@ -464,8 +474,8 @@ bool is_commit_call(int nrhs, const mxArray* prhs[]) { return is_form(nrhs, prhs
 void run_commit_call(int nlhs, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
     if (nrhs != 3 || nlhs > 0) {
         report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                     "tarvomin_mex is tarvomin's own: call tarvomin instead (its commit form "
-                     "takes 3 inputs and gives no result)");
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (it takes 3 inputs "
+                     "in its commit form and gives no result)");
     }
     for (int slot = 1; slot <= 2; ++slot) {
         if (!mxIsClass(prhs[slot], "char") || mxGetM(prhs[slot]) > 1) {

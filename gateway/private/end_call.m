@@ -9,6 +9,7 @@ end
 if exitflag ~= -1 && exitflag ~= -5
   call.phase = 'done';
   call.current = [];
+  call.finish = [];
   call.result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output, ...
     'message', message);
 end

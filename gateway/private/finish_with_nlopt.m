@@ -8,10 +8,22 @@ function [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, 
 % solve more than the first finish alone.) The time limit ends it after any
 % evaluation, in a finish or in a phase's global search.
 start_cost = fval;
-[x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, settings, ...
-  cap, clock);
-phases = 1;
-seed = settings.seed + settings.starts;
+% A checkpoint keeps the finish at the end of each phase; a resumed call
+% goes on from there.
+phase = finish_phases('saved');
+if isempty(phase)
+  [x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, ...
+    settings, cap, clock);
+  phases = 1;
+  seed = settings.seed + settings.starts;
+  if ~timed_out
+    finish_phases('keep', phase_state(x, fval, count, runs, reached, message, timed_out, ...
+      phases, seed));
+  end
+else
+  [x, fval, count, runs, reached, message, timed_out, phases, seed] = deal(phase.x, phase.fval, ...
+    phase.count, phase.runs, phase.reached, phase.message, phase.timed_out, phase.phases, phase.seed);
+end
 while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) && ~reached && ...
     ~timed_out && cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
   remaining = settings.max_time - toc(clock);
@@ -41,6 +53,10 @@ while nlopt_setting(settings.hybrid.methods{1}, 5) && isfinite(settings.budget) 
   end
   reached = reached || run.reason == 1 || fval <= settings.objective_limit;
   timed_out = timed_out || run.reason == 3;
+  if ~timed_out
+    finish_phases('keep', phase_state(x, fval, count, runs, reached, message, timed_out, ...
+      phases, seed));
+  end
 end
 report.funcCount = count;
 report.fval = fval;
@@ -130,6 +146,12 @@ while improved && cap - count >= 1 && ~reached
   end
   step = step * nlopt_setting(method, 4);
 end
+end
+
+function state = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed)
+% Where the finish stands at the end of a phase, as a checkpoint keeps it.
+state = struct('x', x, 'fval', fval, 'count', count, 'runs', runs, 'reached', reached, ...
+  'message', message, 'timed_out', timed_out, 'phases', phases, 'seed', seed);
 end
 
 function phase = phase_settings(settings, budget)

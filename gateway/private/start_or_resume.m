@@ -2,12 +2,13 @@ function call = start_or_resume(settings, lb, ub)
 % The call's progress as one record, which its checkpoint keeps: the known
 % points' result once evaluated, the starts that have ended, the state of
 % the start in progress at its latest cycle boundary, the phase (the
-% search, the local finish from the search's result, or done) and, once
-% done, the result. A new one, or the one the checkpoint file holds for
+% search, the local finish from the search's result, or done), where the
+% local finish stood at the end of its latest phase and, once done, the
+% result. A new one, or the one the checkpoint file holds for
 % this problem; a new one is written at once, so that a file that cannot
 % be written stops the call before anything is evaluated.
 call = struct('problem', [], 'known', [], 'runs', {no_runs()}, 'current', [], ...
-  'phase', 'search', 'result', [], 'resumed', false, 'resumedFuncCount', 0);
+  'phase', 'search', 'finish', [], 'result', [], 'resumed', false, 'resumedFuncCount', 0);
 if isempty(settings.checkpoint)
   return;
 end
@@ -17,7 +18,7 @@ if isempty(state)
   write_checkpoint(call, settings, lb);
   return;
 end
-for name = {'known', 'runs', 'current', 'phase', 'result'}
+for name = {'known', 'runs', 'current', 'phase', 'finish', 'result'}
   call.(name{1}) = state.(name{1});
 end
 call.resumed = true;

@@ -22,7 +22,7 @@ end
 fclose(handle);
 try
   save_contents(part, contents);
-  back = load('-mat', part, 'complete');
+  back = load(part, '-mat', 'complete');
   written = isfield(back, 'complete') && isequal(back.complete, true);
 catch
   written = false;

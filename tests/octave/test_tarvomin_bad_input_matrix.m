@@ -5,7 +5,10 @@ function test_tarvomin_bad_input_matrix()
 % and the gateway's table, so a new one cannot be added without a row here.
 tarvomin_test_setup();
 have_nlopt = tarvomin_test_have_nlopt();
-rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt)];
+folder = tempname();
+mkdir(folder);
+cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
+rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt); checkpoint_rejected_calls(folder)];
 failing = [failing_calls(); vectorized_failing_calls(); nlopt_failing_calls(have_nlopt)];
 direct = [direct_calls(); local_direct_calls(have_nlopt)];
 tarvomex_test_run('tarvomin bad-input matrix', {
@@ -552,12 +555,51 @@ function v = direct_inputs()
 v = {@tarvomex_test_sphere, [-2 -1 0], [3 2 4], 1e-3 * ones(3, 1), 5, 3, 7, -Inf, Inf, [], false, false, Inf};
 end
 
+function rows = checkpoint_rejected_calls(folder)
+% The checkpoint options, and checkpoint files that are refused before fun
+% runs: one of another problem, one that is no checkpoint, one that cannot
+% be written.
+f = @(x) tarvomin_test_log('fun', x);
+lb = [-1 -1 -1];
+ub = [1 1 1];
+other = fullfile(folder, 'other.mat');
+tarvomin(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 30, 'Display', 'off', 'CheckpointFile', other);
+text = fullfile(folder, 'text.mat');
+handle = fopen(text, 'w');
+fprintf(handle, 'not a checkpoint\n');
+fclose(handle);
+checkpoint = @(file, varargin) @() tarvomin(f, lb, ub, struct('MaxFunEvals', 30, 'Display', 'off'), ...
+  'CheckpointFile', file, varargin{:});
+rows = {
+  'tarvomin:badCheckpointFile',     'CheckpointFile must be a file name, a char row, not double 5$', with('CheckpointFile', 5)
+  'tarvomin:badCheckpointFile',     'CheckpointFile must be a file name', with('CheckpointFile', ['ab'; 'cd'])
+  'tarvomin:badCheckpointFile',     'CheckpointFile must be a file name', with('CheckpointFile', {'a.mat'})
+  'tarvomin:badCheckpointFile',     'CheckpointFile must be a file name', with('CheckpointFile', ['a' char(0)])
+  'tarvomin:badCheckpointInterval', 'CheckpointInterval must be a number of seconds, 0 or more, not double -1$', with('CheckpointInterval', -1)
+  'tarvomin:badCheckpointInterval', 'CheckpointInterval must be', with('CheckpointInterval', NaN)
+  'tarvomin:badCheckpointInterval', 'CheckpointInterval must be', with('CheckpointInterval', true)
+  'tarvomin:badCheckpointInterval', 'CheckpointInterval must be', with('CheckpointInterval', [1 2])
+  'tarvomin:badCheckpointInterval', 'CheckpointInterval must be', with('CheckpointInterval', '10')
+  'tarvomin:checkpointVectorized',  'CheckpointFile cannot be used with UseVectorized', ...
+    with('CheckpointFile', fullfile(folder, 'v.mat'), 'UseVectorized', true)
+  'tarvomin:checkpointMismatch',    'was written for MaxFunctionEvaluations 30, not 40', ...
+    checkpoint(other, 'MaxFunEvals', 40)
+  'tarvomin:checkpointMismatch',    'was written for Seed 1, not 2', checkpoint(other, 'Seed', 2)
+  'tarvomin:badCheckpoint',         'text.mat'' cannot be read as a MAT-file', checkpoint(text)
+  'tarvomin:checkpointUnwritable',  'cannot write the checkpoint file .*no folder.*No such file or directory$', ...
+    checkpoint(fullfile(folder, 'no folder', 'c.mat'))
+};
+end
+
 function rows = direct_calls()
 % Rows of {identifier, number of results, inputs}: tarvomin_mex reached
 % directly, with one thing wrong in a valid list of inputs.
 v = direct_inputs();
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
+% A resumable search from a (malformed) saved state.
+r = {0, 0, [], 1:10, [0 0 0 0], []};
+resumable = @(k, value) [r(1:k - 1), {value}, r(k + 1:end)];
 rows = {
   p, 1, {}
   p, 1, v(1:12)
@@ -613,6 +655,22 @@ rows = {
   p, 1, [{'vectorized'}, with(7, [1 NaN])]
   p, 1, [{'vectorized'}, with(1, 'tarvomex_test_sphere')]
   p, 1, [{'vectorized'}, with(13, 0)]
+  % The resumable form: the search's inputs, then the interval, when the
+  % first checkpoint is due, the writer and the state to go on from.
+  p, 1, [{'resumable'}, v]
+  p, 9, [{'resumable'}, v, r]
+  p, 1, [{'resumable'}, v, resumable(1, -1)]
+  p, 1, [{'resumable'}, v, resumable(2, NaN)]
+  p, 1, [{'resumable'}, v, resumable(3, 'writer')]
+  p, 1, [{'resumable'}, v, resumable(4, 256)]
+  p, 1, [{'resumable'}, v, resumable(4, [1 2.5])]
+  p, 1, [{'resumable'}, v, resumable(4, uint8([1 2]))]
+  p, 1, [{'resumable'}, with(13, 0), r]
+  % The commit form: the written file and the checkpoint it replaces.
+  p, 1, {'commit', 'a.part'}
+  p, 1, {'commit', 'a.part', 5}
+  p, 1, {'commit', ['ab'; 'cd'], 'a'}
+  p, 1, {'commit', 'a.part', 'a', 'b'}
 };
 end
 

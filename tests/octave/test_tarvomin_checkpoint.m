@@ -10,7 +10,7 @@ mkdir(folder);
 cleanup = onCleanup(@() tarvomex_test_remove_folder(folder));
 cases = {
   'one start: resumed at many moments, the same result, fun only for the rest', @() one_start(folder)
-  'a finished checkpoint returns its result at once, without fun', @() finished(folder)
+  'a finished checkpoint returns its result at once, without fun, however the call ended', @() finished(folder)
   'the file holds plain fields a user can load', @() plain_fields(folder)
   'serial starts with known points: resumed anywhere, the same result', @() serial_starts(folder)
   'HybridFcn fminsearch: resumed in the search and in the finish', @() fminsearch_finish(folder)
@@ -46,7 +46,13 @@ expect_resumes(folder, [-2 -2], [2 2], {'MaxFunEvals', 1500, 'HybridFcn', @fmins
 end
 
 function bobyqa_finish(folder)
-expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), {'MaxFunEvals', 3000, 'HybridFcn', 'bobyqa'});
+% Its later phases are kept as they end: some copies resume inside the
+% finish, not from its start.
+[resumed_from, output] = expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), ...
+  {'MaxFunEvals', 3000, 'HybridFcn', 'bobyqa'});
+search = output.funcCount - output.hybrid.funcCount;
+assert(any(resumed_from > search), ['no copy resumed inside the finish (the search made %d ' ...
+  'evaluations; the copies held %s)'], search, mat2str(resumed_from));
 end
 
 function parallel_starts(folder)
@@ -82,20 +88,34 @@ expect_same({x, fval, exitflag, without_checkpoint(output)}, expected, 'parallel
 end
 
 function finished(folder)
+% Calls that end on their own in each way: the budget spent, a box of one
+% point, a known point at the objective limit, the limit reached by the
+% search, several starts and a local finish.
 file = fullfile(folder, 'finished.mat');
-remove(file);
-options = {'MaxFunEvals', 600, 'Display', 'off', 'CheckpointFile', file};
-[x, fval, exitflag, output] = tarvomin(@cost, [-1 -1], [1 1], options{:});
-before = file_bytes(file);
-[x2, fval2, exitflag2, output2] = tarvomin(@(z) error('test:called', 'fun was called'), ...
-  [-1 -1], [1 1], options{:});
-expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, ...
-  {x, fval, exitflag, without_checkpoint(output)}, 'finished');
-assert(output2.checkpoint.resumed && output2.checkpoint.resumedFuncCount == output.funcCount && ...
-  ~output.checkpoint.resumed && output.checkpoint.resumedFuncCount == 0 && ...
-  strcmp(output2.checkpoint.file, file), 'output.checkpoint %s, then %s', ...
-  disp_text(output.checkpoint), disp_text(output2.checkpoint));
-assert(isequal(file_bytes(file), before), 'returning a finished checkpoint rewrote it');
+rows = {
+  'the budget spent',           [-1 -1], [1 1], {}
+  'a box of one point',         [0.5 0.5], [0.5 0.5], {}
+  'a known point at the limit', [-1 -1], [1 1], {'InitialPoints', [0.3 0.3], 'ObjectiveLimit', 0.01}
+  'the limit reached',          [-1 -1], [1 1], {'ObjectiveLimit', 0.05}
+  'starts and a finish',        [-1 -1], [1 1], {'Starts', 2, 'HybridFcn', @fminsearch}
+};
+for i = 1:size(rows, 1)
+  [what, lb, ub, more] = rows{i, :};
+  remove(file);
+  options = [{'MaxFunEvals', 600, 'Display', 'off', 'CheckpointFile', file}, more];
+  [x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
+  assert(exitflag == 0 || exitflag == 1, '%s: exit flag %d', what, exitflag);
+  before = file_bytes(file);
+  [x2, fval2, exitflag2, output2] = tarvomin(@(z) error('test:called', 'fun was called'), ...
+    lb, ub, options{:});
+  expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, ...
+    {x, fval, exitflag, without_checkpoint(output)}, what);
+  assert(output2.checkpoint.resumed && output2.checkpoint.resumedFuncCount == output.funcCount && ...
+    ~output.checkpoint.resumed && output.checkpoint.resumedFuncCount == 0 && ...
+    strcmp(output2.checkpoint.file, file), '%s: output.checkpoint %s, then %s', what, ...
+    disp_text(output.checkpoint), disp_text(output2.checkpoint));
+  assert(isequal(file_bytes(file), before), '%s: returning a finished checkpoint rewrote it', what);
+end
 end
 
 function plain_fields(folder)
@@ -317,7 +337,7 @@ end
 
 % --- Resuming everywhere -------------------------------------------------
 
-function expect_resumes(folder, lb, ub, options)
+function [resumed_from, expected_output] = expect_resumes(folder, lb, ub, options)
 % The call without a checkpoint; the same call with one, written at every
 % cycle, whose file is copied at evaluations spread over the call; and a
 % call resumed from each copy, which must return the first call's result
@@ -325,6 +345,7 @@ function expect_resumes(folder, lb, ub, options)
 options = [options, {'Display', 'off'}];
 [x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
 expected = {x, fval, exitflag, output};
+expected_output = output;
 file = fullfile(folder, 'run.mat');
 remove(file);
 copies = fullfile(folder, 'copy.mat');
