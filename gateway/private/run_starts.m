@@ -7,7 +7,9 @@ if settings.starts > 1 && settings.use_parallel
   left = seeds(~ismember(seeds, [call.runs.seed]));
   ran = isempty(left);
   if ~ran
-    [new_runs, ran] = run_parallel(fun, lb, ub, settings, left, clock);
+    [new_runs, ran, resumed] = run_parallel(fun, lb, ub, settings, left, clock);
+    % What the starts' own checkpoints held was made by the calls before.
+    call.resumedFuncCount = call.resumedFuncCount + resumed;
   end
   if ran
     [runs, call] = gather_parallel(call, settings, lb, seeds, left, new_runs);

@@ -219,14 +219,17 @@ where the uninterrupted call returned
     fail "moment $number ($name, $what): on the finished checkpoint output.checkpoint is '$(line_of "$log" AGAIN_CHECKPOINT)'"
   resumed="$(line_of "$log" CHECKPOINT)"
   saved="$(line_of "$log" FILE)"
-  # A checkpoint that was there is resumed from, at its own count.
+  # A checkpoint that was there is resumed from, at its own count and
+  # those of the parallel starts' checkpoints beside it.
   if [[ "$before" == checkpoint* ]]; then
     [ -n "$saved" ] || fail "moment $number ($name, $what): the checkpoint left by the kill does not load"
-    [ "$resumed" = "1 ${saved%% *}" ] ||
-      fail "moment $number ($name, $what): resumed '$resumed' from a checkpoint of funcCount ${saved%% *}"
+    starts_saved="$(line_of "$log" START_FILES)"
+    held="${saved%% *}"
+    for count in $starts_saved; do held=$((held + count)); done
+    [ "$resumed" = "1 $held" ] ||
+      fail "moment $number ($name, $what): output.checkpoint says '$resumed' (resumed, resumedFuncCount) from checkpoints of funcCount ${saved%% *} and, for the starts, '$starts_saved'"
     from="funcCount ${saved%% *}"
     [ "${saved#* }" = 1 ] && from="$from (finished)"
-    starts_saved="$(line_of "$log" START_FILES)"
     [ -z "$starts_saved" ] || from="$from; starts' files ${starts_saved% }"
   else
     [ "$resumed" = "0 0" ] ||
