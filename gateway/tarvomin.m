@@ -260,9 +260,11 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    counts going on from the checkpoint's, and 'done'.
 %                    Not with UseVectorized (tarvomin:checkpointVectorized).
 %     CheckpointInterval  Seconds between checkpoints, at the end of a
-%                    subdomain cycle or of a start; 0 writes one at every
-%                    cycle. A checkpoint is also written when the call
-%                    starts and when it ends. Default 10.
+%                    subdomain cycle, a start or a phase of NLopt's finish;
+%                    0 writes one at every cycle. A checkpoint is also
+%                    written when a new call starts (a resumed one tries
+%                    that it can write beside the file) and when the call
+%                    ends. Default 10.
 %
 %   Results:
 %     x         The best point found, in lb's shape.
@@ -414,30 +416,7 @@ else
     'iterations', 0, 'reason', known.reason);
   stopped = false;
 end
-best = best_run(runs);
-x = runs(best).x;
-fval = runs(best).fval;
-funccount = sum([runs.funccount]) + known.funccount;
-iterations = sum([runs.iterations]);
-reason = runs(best).reason;
-if stopped
-  reason = 2;
-end
-exitflag = exit_flag_of(reason);
-in_budget = runs(best).funccount + settings.known_in_budget * known.funccount;
-message = stop_message(reason, settings, in_budget);
-if settings.starts > 1 && isnan(known.reason)
-  message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
-    runs(best).seed);
-end
-if known.funccount > 0
-  [x, fval, known_report, message] = take_known_point(known, x, fval, message, isnan(known.reason));
-end
-output = output_struct(settings, funccount, iterations, message);
-output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
-if known.funccount > 0
-  output.initialPoints = known_report;
-end
+[x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, settings);
 
 if ~isempty(settings.hybrid)
   if numel(call.runs) == settings.starts
@@ -446,18 +425,17 @@ if ~isempty(settings.hybrid)
     call.phase = 'finish';
     save_if_due(call, settings, lb);
   end
-  cap = settings.budget - runs(best).funccount - settings.known_in_budget * known.funccount;
+  cap = settings.budget - in_budget;
   finish_keeper(call, settings, lb);
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
   call.finish = finish_phases('latest');
-  funccount = funccount + output.hybrid.funcCount;
-  output.funcCount = funccount;
+  output.funcCount = output.funcCount + output.hybrid.funcCount;
   message = [output.message ' ' output.hybrid.message];
 else
   message = output.message;
 end
 call = end_call(call, settings, lb, x, fval, exitflag, output, message);
 output = checkpoint_report(output, call, settings);
-finish(settings, callbacks, x, fval, funccount, iterations, NaN, message, exitflag);
+finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
 end

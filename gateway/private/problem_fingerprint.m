@@ -6,7 +6,8 @@ function problem = problem_fingerprint(settings, lb, ub)
 % between a call and its resume.
 hybrid = '';
 if ~isempty(settings.hybrid)
-  hybrid = struct('methods', {settings.hybrid.methods}, 'options', settings.hybrid.options);
+  hybrid = struct('methods', {settings.hybrid.methods}, ...
+    'options', handles_as_text(settings.hybrid.options));
 end
 % The options a caller sets come before those derived from them (the
 % cycles from the budget and the finish's share).
@@ -15,4 +16,15 @@ problem = struct('size', size(lb), 'lb', lb, 'ub', ub, ...
   'RefinementCycles', settings.refinement_cycles, 'SubdomainCycles', settings.subdomain_cycles, ...
   'Resolution', settings.resolution, 'Seed', settings.seed, 'Starts', settings.starts, ...
   'ObjectiveLimit', settings.objective_limit, 'InitialPoints', settings.initial_points);
+end
+
+function options = handles_as_text(options)
+% A MAT-file holds no function handles: the options' handles (an output
+% function of fminsearch's) are kept and compared as their text.
+names = fieldnames(options);
+for i = 1:numel(names)
+  if isa(options.(names{i}), 'function_handle')
+    options.(names{i}) = func2str(options.(names{i}));
+  end
+end
 end

@@ -27,9 +27,15 @@ try
     end
   end
 catch failure
-  if strcmp(failure.identifier, 'tarvomin:badCheckpoint')
+  if nargin >= 10 && isstruct(keeper) && isstruct(keeper.saved) && ...
+      any(strcmp(failure.identifier, {'tarvomin:badCheckpoint', 'tarvomin:privateInputs'}))
+    % The saved state is the file's; the inputs are otherwise tarvomin's own.
+    why = regexprep(failure.message, '^tarvomin_mex: ', '');
+    if strcmp(failure.identifier, 'tarvomin:privateInputs')
+      why = 'its search state is damaged';
+    end
     fail('tarvomin:badCheckpoint', 'checkpoint file ''%s'' cannot be resumed: %s', ...
-      settings.checkpoint.file, regexprep(failure.message, '^tarvomin_mex: ', ''));
+      settings.checkpoint.file, why);
   end
   raise_as_tarvomin(failure);
 end

@@ -24,4 +24,10 @@ end
 call.resumed = true;
 [~, ~, call.resumedFuncCount] = best_so_far(call, lb);
 checkpoint_timer('restart');
+if ~isstruct(call.result)
+  % Written beside the file but not put in its place, so that a folder
+  % that can no longer be written stops the call before anything is
+  % evaluated, and a file the search cannot go on from stays as it is.
+  write_checkpoint(call, settings, lb, 'trial');
+end
 end

@@ -1,9 +1,10 @@
-function write_checkpoint(call, settings, lb)
+function write_checkpoint(call, settings, lb, trial)
 % The call's state into its checkpoint file: written in full beside it
 % (file.part), read back, flushed to disk and renamed over it, so that the
 % file is at every moment the previous checkpoint or this one. A file that
 % cannot be written stops the call: the previous checkpoint stays, and the
-% .part is removed.
+% .part is removed. A 'trial' only writes and reads back the .part, and
+% removes it.
 file = settings.checkpoint.file;
 part = [file '.part'];
 contents = struct('format', 'tarvomin checkpoint', 'version', CHECKPOINT_VERSION());
@@ -22,6 +23,12 @@ end
 fclose(handle);
 try
   save_contents(part, contents);
+catch failure
+  remove_part(part);
+  fail('tarvomin:checkpointUnwritable', 'cannot write the checkpoint file ''%s'': %s', file, ...
+    failure.message);
+end
+try
   back = load(part, '-mat', 'complete');
   written = isfield(back, 'complete') && isequal(back.complete, true);
 catch
@@ -31,6 +38,10 @@ if ~written
   remove_part(part);
   fail('tarvomin:checkpointUnwritable', ['cannot write the checkpoint file ''%s'': %s was not ' ...
     'written in full (is the disk full?)'], file, part);
+end
+if nargin > 3 && strcmp(trial, 'trial')
+  remove_part(part);
+  return;
 end
 try
   tarvomin_mex('commit', part, file);

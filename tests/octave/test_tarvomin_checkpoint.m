@@ -293,6 +293,10 @@ newer.version = 2;
 damaged_state = saved;
 damaged_state.state.current.bytes(40) = bitxor(damaged_state.state.current.bytes(40), 1);
 no_state = rmfield(saved, 'state');
+wrong_point = saved;
+wrong_point.state.current.x = [1 2 3];
+wrong_counts = saved;
+wrong_counts.state.current.counts(1) = NaN;
 rows = {
   'a MAT-file of other variables', @() save_struct(file, struct('a', 1, 'b', 'text')), ...
     'is not a checkpoint of tarvomin'
@@ -305,6 +309,10 @@ rows = {
   'a checkpoint whose search state is damaged', @() save_struct(file, damaged_state), ...
     'search state is damaged'
   'a checkpoint without its state', @() save_struct(file, no_state), 'is damaged'
+  'a checkpoint whose best point has the wrong size', @() save_struct(file, wrong_point), ...
+    'of the wrong kind'
+  'a checkpoint whose evaluation count is NaN', @() save_struct(file, wrong_counts), ...
+    'cannot be resumed: its search state is damaged'
   'a folder', @() mkdir(file), 'is a folder'
 };
 for i = 1:size(rows, 1)
@@ -333,6 +341,21 @@ failure = tarvomin_test_expect_failure('no such folder', @() tarvomin(@(z) count
   'No such file or directory');
 assert(~isempty(strfind(failure.message, missing)) && counter('count') == 0, ...
   'the message "%s" does not name the file, or fun ran %d times', failure.message, counter('count'));
+% A checkpoint to go on from whose folder takes no new file (here its .part
+% is taken by a folder): refused before fun runs, the checkpoint intact.
+file = fullfile(folder, 'blocked.mat');
+remove(file);
+options = {'MaxFunEvals', 400, 'Display', 'off', 'CheckpointFile', file};
+tarvomin(@cost, [-1 -1], [1 1], options{:}, 'OutputFcn', ...
+  @(z, values, state) strcmp(state, 'iter') && values.iteration == 2);
+before = file_bytes(file);
+mkdir([file '.part']);
+counter('reset');
+failure = tarvomin_test_expect_failure('a resumed call', @() tarvomin(@(z) counter(z), [-1 -1], ...
+  [1 1], options{:}), 'tarvomin:checkpointUnwritable', 'blocked\.mat\.part');
+rmdir([file '.part']);
+assert(counter('count') == 0 && isequal(file_bytes(file), before), ...
+  'fun ran %d times, or the checkpoint changed (%s)', counter('count'), failure.message);
 end
 
 % --- Resuming everywhere -------------------------------------------------

@@ -1,0 +1,30 @@
+function [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, settings)
+% The global search's result: the best start, or the best known point when
+% the search found nothing lower, why it ended and output as the call
+% reports it; in_budget is what the result's start and the known points
+% took of the budget, which the local finish gets the rest of.
+best = best_run(runs);
+x = runs(best).x;
+fval = runs(best).fval;
+funccount = sum([runs.funccount]) + known.funccount;
+iterations = sum([runs.iterations]);
+reason = runs(best).reason;
+if stopped
+  reason = 2;
+end
+exitflag = exit_flag_of(reason);
+in_budget = runs(best).funccount + settings.known_in_budget * known.funccount;
+message = stop_message(reason, settings, in_budget);
+if settings.starts > 1 && isnan(known.reason)
+  message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
+    runs(best).seed);
+end
+if known.funccount > 0
+  [x, fval, known_report, message] = take_known_point(known, x, fval, message, isnan(known.reason));
+end
+output = output_struct(settings, funccount, iterations, message);
+output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
+if known.funccount > 0
+  output.initialPoints = known_report;
+end
+end
