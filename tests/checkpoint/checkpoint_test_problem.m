@@ -7,6 +7,8 @@ function problem = checkpoint_test_problem(name)
 %   serial        one start, 30 subdomain cycles
 %   starts        three starts one after another
 %   parallel      three starts in parallel workers
+%   parallel_fminsearch  three starts of 6 cycles in parallel workers, then
+%                 fminsearch with the rest of the budget
 %   fminsearch    20 cycles, then fminsearch with the rest of the budget
 %   bobyqa        the same with NLopt's bobyqa
 %   bobyqa_sbplx  the same with bobyqa, then sbplx
@@ -23,6 +25,8 @@ switch name
   case 'serial',       extra = {};
   case 'starts',       extra = {'Starts', 3, 'MaxFunEvals', 1200};
   case 'parallel',     extra = {'Starts', 3, 'MaxFunEvals', 1200, 'UseParallel', true};
+  case 'parallel_fminsearch'
+    extra = {'Starts', 3, 'SubdomainCycles', 6, 'UseParallel', true, 'HybridFcn', @fminsearch};
   case 'fminsearch',   extra = [finish, {'HybridFcn', @fminsearch}];
   case 'bobyqa',       extra = [finish, {'HybridFcn', 'bobyqa'}];
   case 'bobyqa_sbplx', extra = [finish, {'HybridFcn', {'bobyqa', 'sbplx'}}];

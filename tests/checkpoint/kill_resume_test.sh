@@ -14,9 +14,13 @@
 #   rename:N   KILL_SHIM kills the group on entry to the N-th rename of the
 #              ".part" file, which is never made
 #   renamed:N  KILL_SHIM kills the group just after that rename
+#   session-write:N, session-rename:N, session-renamed:N
+#              the same, counting in the Octave session alone, not in its
+#              parallel workers
 # N may be arithmetic on the uninterrupted call's counts: total (funcCount),
 # search (without the local finish's), start1, start2 (each start's), and
-# writes and renames (of the ".part" file, which KILL_SHIM logs).
+# writes and renames (of ".part" files, which KILL_SHIM logs; in all
+# processes), session_renames (in the session alone).
 # Every Octave runs in a process group of its own; no process of any run may
 # be left (checked after each). The moments and their outcomes are printed
 # as a table. Without Octave's parallel package the parallel moments are
@@ -83,6 +87,11 @@ parallel     | last call of a start in a worker      | eval:start1
 parallel     | two kills in a row in the workers     | eval:300 eval:300
 parallel     | inside a write in the workers         | write:5
 parallel     | before a rename in the workers        | rename:8
+parallel     | before the rename of the gathered starts | session-rename:session_renames-1
+parallel     | just after the rename of the gathered starts | session-renamed:session_renames-1
+parallel_fminsearch | mid starts in the workers        | eval:300
+parallel_fminsearch | first call of fminsearch         | finish:1
+parallel_fminsearch | mid fminsearch                   | finish:(total-search)/2
 fminsearch   | mid search                            | eval:search/2
 fminsearch   | first call of fminsearch              | finish:1
 fminsearch   | mid fminsearch                        | finish:(total-search)/2
@@ -108,7 +117,7 @@ fi
 field() { cut -d'|' -f"$2" <<<"$1" | sed 's/^ *//; s/ *$//'; }
 
 skipped=""
-declare -A reference total search start1 start2 writes renames
+declare -A reference total search start1 start2 writes renames session_renames
 # The uninterrupted call of a case: without a checkpoint (the reference),
 # then with a fresh one, which must not change it, logging the writes and
 # renames of its ".part" file; then once more on the finished file.
@@ -131,8 +140,12 @@ take_reference() {
     fail "$name: called again on its finished checkpoint, the call returned something else"
   [ "$(line_of "$full" AGAIN_CHECKPOINT)" = "1 ${total[$name]}" ] ||
     fail "$name: on its finished checkpoint output.checkpoint is '$(line_of "$full" AGAIN_CHECKPOINT)', not resumed at ${total[$name]}"
-  writes[$name]="$(grep -c '^write$' "$work/$name.events" || true)"
-  renames[$name]="$(grep -c '^rename$' "$work/$name.events" || true)"
+  writes[$name]="$(grep -c '^write ' "$work/$name.events" || true)"
+  renames[$name]="$(grep -c '^rename ' "$work/$name.events" || true)"
+  # The session writes first, at the start of the call.
+  local session
+  session="$(head -1 "$work/$name.events" | cut -d' ' -f2)"
+  session_renames[$name]="$(grep -c "^rename $session\$" "$work/$name.events" || true)"
   [ "${renames[$name]}" -ge 1 ] ||
     fail "$name: no checkpoint was written as a .part file renamed over the checkpoint"
   echo "$name: uninterrupted $(line_of "$log" COUNTS)evaluations; the call with a checkpoint wrote" \
@@ -143,7 +156,8 @@ take_reference() {
 count_of() {
   local name="$1" expression="$2"
   local total="${total[$name]}" search="${search[$name]}" start1="${start1[$name]}" \
-        start2="${start2[$name]}" writes="${writes[$name]}" renames="${renames[$name]}"
+        start2="${start2[$name]}" writes="${writes[$name]}" renames="${renames[$name]}" \
+        session_renames="${session_renames[$name]}"
   local value=$((expression))
   [ "$value" -ge 1 ] || value=1
   echo "$value"
@@ -186,21 +200,26 @@ while IFS= read -r moment; do
     step=$((step + 1))
     kind="${kill%%:*}"
     n="$(count_of "$name" "${kill#*:}")"
+    only=()
+    if [[ "$kind" == session-* ]]; then
+      only=(TARVOMEX_KILL_SESSION_ONLY=1)
+      kind="${kind#session-}"
+    fi
     log="$work/moment-$number-kill-$step.log"
     logs+=("$log")
     case "$kind" in
       eval)    run=("checkpoint_test_run('$name', '$file', $n)") ;;
       finish)  run=("checkpoint_test_run('$name', '$file', $n, false, 'finish')") ;;
-      write)   run=("checkpoint_test_run('$name', '$file', 0)" LD_PRELOAD="$shim" TARVOMEX_KILL_WRITE="$n") ;;
-      rename)  run=("checkpoint_test_run('$name', '$file', 0)" LD_PRELOAD="$shim" TARVOMEX_KILL_RENAME="$n") ;;
-      renamed) run=("checkpoint_test_run('$name', '$file', 0)" LD_PRELOAD="$shim" TARVOMEX_KILL_RENAMED="$n") ;;
+      write)   run=("checkpoint_test_run('$name', '$file', 0)" LD_PRELOAD="$shim" TARVOMEX_KILL_WRITE="$n" "${only[@]}") ;;
+      rename)  run=("checkpoint_test_run('$name', '$file', 0)" LD_PRELOAD="$shim" TARVOMEX_KILL_RENAME="$n" "${only[@]}") ;;
+      renamed) run=("checkpoint_test_run('$name', '$file', 0)" LD_PRELOAD="$shim" TARVOMEX_KILL_RENAMED="$n" "${only[@]}") ;;
       *) fail "unknown kill '$kill'" ;;
     esac
     status=0
     run_octave "$log" "${run[@]}" || status=$?
     [ "$status" -eq 137 ] ||
       fail "moment $number ($name, $what): the run to be killed at $kind:$n ended with status $status"
-    after="$after $kind:$n→$(files_there "$file")"
+    after="$after ${only:+session-}$kind:$n→$(files_there "$file")"
   done
   log="$work/moment-$number-resume.log"
   logs+=("$log")
@@ -220,13 +239,16 @@ where the uninterrupted call returned
   resumed="$(line_of "$log" CHECKPOINT)"
   saved="$(line_of "$log" FILE)"
   # A checkpoint that was there is resumed from, at its own count and
-  # those of the parallel starts' checkpoints beside it.
+  # those of the parallel starts' checkpoints beside it that it takes up
+  # (not those of starts it holds as ended, which a kill may leave).
   if [[ "$before" == checkpoint* ]]; then
     [ -n "$saved" ] || fail "moment $number ($name, $what): the checkpoint left by the kill does not load"
     starts_saved="$(line_of "$log" START_FILES)"
     held="${saved%% *}"
     for count in $starts_saved; do held=$((held + count)); done
-    [ "$resumed" = "1 $held" ] ||
+    count="${resumed#* }"
+    [ "${resumed%% *}" = 1 ] && [ "$count" -ge "${saved%% *}" ] && [ "$count" -le "$held" ] &&
+      { [ -n "$starts_saved" ] || [ "$count" = "$held" ]; } ||
       fail "moment $number ($name, $what): output.checkpoint says '$resumed' (resumed, resumedFuncCount) from checkpoints of funcCount ${saved%% *} and, for the starts, '$starts_saved'"
     from="funcCount ${saved%% *}"
     [ "${saved#* }" = 1 ] && from="$from (finished)"

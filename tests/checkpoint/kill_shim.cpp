@@ -9,8 +9,11 @@
  *   TARVOMEX_KILL_RENAMED=n the n-th rename(2) of a ".part" file is made,
  *                           then the process group is killed
  *   TARVOMEX_SHIM_LOG=file  each write and rename of a ".part" file adds a
- *                           line "write" or "rename" to the file, so that a
- *                           call's count of them is known
+ *                           line "write <pid>" or "rename <pid>" to the
+ *                           file, so that a call's count of them is known
+ *   TARVOMEX_KILL_SESSION_ONLY=1  only the process that loads the shim first
+ *                           (Octave's session) kills and counts; parallel
+ *                           workers started from it do neither
  * The whole group dies (the test starts each Octave in a group of its own),
  * as with a machine going down: helpers such as a spawned mv die with it.
  * Nothing else is changed. */
@@ -51,6 +54,25 @@ void die_now(void) {
 
 void *next(const char* name);
 
+/* The session's process id, once a process has taken it: set in the
+ * environment, which every process started from the session inherits. */
+const char* const SESSION_VARIABLE = "TARVOMEX_KILL_SESSION";
+
+int counts_here(void) {
+    const char* only = getenv("TARVOMEX_KILL_SESSION_ONLY");
+    if (!only || strcmp(only, "1") != 0) return 1;
+    const char* session = getenv(SESSION_VARIABLE);
+    return session && strtol(session, nullptr, 10) == (long)getpid();
+}
+
+__attribute__((constructor)) void take_session(void) {
+    const char* only = getenv("TARVOMEX_KILL_SESSION_ONLY");
+    if (!only || strcmp(only, "1") != 0 || getenv(SESSION_VARIABLE)) return;
+    char text[32];
+    snprintf(text, sizeof text, "%ld", (long)getpid());
+    setenv(SESSION_VARIABLE, text, 1);
+}
+
 void note_event(const char* what) {
     const char* log = getenv("TARVOMEX_SHIM_LOG");
     if (!log || !*log) return;
@@ -64,7 +86,9 @@ void note_event(const char* what) {
     }
     int fd = real_open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0) return;
-    if (real_write(fd, what, strlen(what)) < 0) {}
+    char line[64];
+    int length = snprintf(line, sizeof line, "%s %ld\n", what, (long)getpid());
+    if (length > 0 && real_write(fd, line, (size_t)length) < 0) {}
     real_close(fd);
 }
 
@@ -166,8 +190,8 @@ int close(int fd) {
 ssize_t write(int fd, const void* bytes, size_t count) {
     static ssize_t (*real)(int, const void*, size_t);
     if (!real) real = (ssize_t (*)(int, const void*, size_t))next("write");
-    if (fd >= 0 && fd < TRACKED_DESCRIPTORS && is_part[fd] && count > 0) {
-        note_event("write\n");
+    if (fd >= 0 && fd < TRACKED_DESCRIPTORS && is_part[fd] && count > 0 && counts_here()) {
+        note_event("write");
         long wanted = setting("TARVOMEX_KILL_WRITE");
         if (++part_writes == wanted) {
             if (real(fd, bytes, count / 2) < 0) {}
@@ -184,8 +208,8 @@ size_t fwrite(const void* bytes, size_t size, size_t items, FILE* stream) {
     if (!real) real = (size_t (*)(const void*, size_t, size_t, FILE*))next("fwrite");
     int fd = fileno(stream);
     size_t count = size * items;
-    if (fd >= 0 && fd < TRACKED_DESCRIPTORS && is_part[fd] && count > 0) {
-        note_event("write\n");
+    if (fd >= 0 && fd < TRACKED_DESCRIPTORS && is_part[fd] && count > 0 && counts_here()) {
+        note_event("write");
         long wanted = setting("TARVOMEX_KILL_WRITE");
         if (++part_writes == wanted) {
             real(bytes, 1, count / 2, stream);
@@ -199,9 +223,9 @@ size_t fwrite(const void* bytes, size_t size, size_t items, FILE* stream) {
 int rename(const char* from, const char* to) {
     static int (*real)(const char*, const char*);
     if (!real) real = (int (*)(const char*, const char*))next("rename");
-    if (!ends_in_part(from)) return real(from, to);
+    if (!ends_in_part(from) || !counts_here()) return real(from, to);
     ++part_renames;
-    note_event("rename\n");
+    note_event("rename");
     if (part_renames == setting("TARVOMEX_KILL_RENAME")) die_now();
     int result = real(from, to);
     if (part_renames == setting("TARVOMEX_KILL_RENAMED")) die_now();
@@ -211,9 +235,9 @@ int rename(const char* from, const char* to) {
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     static int (*real)(int, const char*, int, const char*);
     if (!real) real = (int (*)(int, const char*, int, const char*))next("renameat");
-    if (!ends_in_part(from)) return real(from_dir, from, to_dir, to);
+    if (!ends_in_part(from) || !counts_here()) return real(from_dir, from, to_dir, to);
     ++part_renames;
-    note_event("rename\n");
+    note_event("rename");
     if (part_renames == setting("TARVOMEX_KILL_RENAME")) die_now();
     int result = real(from_dir, from, to_dir, to);
     if (part_renames == setting("TARVOMEX_KILL_RENAMED")) die_now();
@@ -223,9 +247,9 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
     static int (*real)(int, const char*, int, const char*, unsigned int);
     if (!real) real = (int (*)(int, const char*, int, const char*, unsigned int))next("renameat2");
-    if (!ends_in_part(from)) return real(from_dir, from, to_dir, to, flags);
+    if (!ends_in_part(from) || !counts_here()) return real(from_dir, from, to_dir, to, flags);
     ++part_renames;
-    note_event("rename\n");
+    note_event("rename");
     if (part_renames == setting("TARVOMEX_KILL_RENAME")) die_now();
     int result = real(from_dir, from, to_dir, to, flags);
     if (part_renames == setting("TARVOMEX_KILL_RENAMED")) die_now();
