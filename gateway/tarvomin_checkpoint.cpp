@@ -55,11 +55,12 @@ constexpr std::size_t COUNT_VALUES = 4;
 // Every input of the form by its place, for refusals of the last ones.
 constexpr int FIRST_EXTRA = 1 + TARVOMIN_INPUT_COUNT;
 const char* const RESUMABLE_NAMES[FIRST_EXTRA + RESUMABLE_EXTRA_COUNT] = {
-    "form", "fun", "lower bounds", "upper bounds", "resolution", "refinement cycles",
-    "subdomain cycles", "seed", "objective limit", "time limit", "progress function",
-    "progress each cycle", "display lines", "evaluation limit",
-    "checkpoint interval", "first checkpoint due", "checkpoint writer",
-    "state bytes",         "state counts",         "record point",
+    "form",                "fun",                  "lower bounds",      "upper bounds",
+    "resolution",          "refinement cycles",    "subdomain cycles",  "seed",
+    "objective limit",     "time limit",           "progress function", "progress each cycle",
+    "display lines",       "evaluation limit",     "checkpoint interval",
+    "first checkpoint due", "checkpoint writer",   "state bytes",       "state counts",
+    "record point",
 };
 
 [[noreturn]] void reject_extra(int slot, const char* expected) {
@@ -96,7 +97,9 @@ struct ExtraInputs {
     Boundary saved;
 };
 
-bool is_byte_value(double value) { return value >= 0 && value <= 255 && value == std::floor(value); }
+bool is_byte_value(double value) {
+    return value >= 0 && value <= 255 && value == std::floor(value);
+}
 
 // The state to go on from, as tarvomin.m hands it back; its bytes are the
 // engine's to judge. Malformed pieces can only come from a damaged file or
@@ -237,7 +240,8 @@ void write_boundary(const ResumableSearch& search) {
 // hook, and back on leaving, also when an output function fails.
 class HookDataFor {
 public:
-    HookDataFor(SearchContext* context, void* data) : context_(context), saved_(context->hook_data) {
+    HookDataFor(SearchContext* context, void* data)
+        : context_(context), saved_(context->hook_data) {
         context->hook_data = data;
     }
     ~HookDataFor() { context_->hook_data = saved_; }
@@ -273,7 +277,8 @@ int checkpoint_at_cycle_end(SearchContext* context, int cycles_completed) {
 
 // The saved state as a run standing at its boundary, or why it cannot be:
 // the engine's own check, then that it is a search of these inputs.
-const char* restore(const TarvominInputs& inputs, const ExtraInputs& extra, ResumableSearch* search) {
+const char* restore(const TarvominInputs& inputs, const ExtraInputs& extra,
+                    ResumableSearch* search) {
     SearchContext* context = nullptr;
     int reason = RUN_STATE_GOOD;
     if (!run_restore(extra.saved.bytes.data(), extra.saved.bytes.size(), &context, &search->run,
@@ -337,18 +342,24 @@ void fill_results(int nlhs, mxArray* plhs[], const ResumableSearch& search) {
     plhs[TOUT_FVAL] = mxCreateDoubleScalar(best.cost);
     if (nlhs > TOUT_X) plhs[TOUT_X] = create_point_array(*search.inputs, best.point);
     if (nlhs > TOUT_FUNC_COUNT) {
-        plhs[TOUT_FUNC_COUNT] = mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count));
+        plhs[TOUT_FUNC_COUNT] =
+            mxCreateDoubleScalar(static_cast<double>(bridge_state.evaluation_count));
     }
-    if (nlhs > TOUT_ITERATIONS) plhs[TOUT_ITERATIONS] = mxCreateDoubleScalar(search.progress.cycles_completed);
-    if (nlhs > TOUT_STOP_REASON) plhs[TOUT_STOP_REASON] = mxCreateDoubleScalar(search.progress.reason);
+    if (nlhs > TOUT_ITERATIONS) {
+        plhs[TOUT_ITERATIONS] = mxCreateDoubleScalar(search.progress.cycles_completed);
+    }
+    if (nlhs > TOUT_STOP_REASON) {
+        plhs[TOUT_STOP_REASON] = mxCreateDoubleScalar(search.progress.reason);
+    }
     const Boundary none;
     const Boundary& latest = search.at_boundary ? search.latest : none;
     if (nlhs > ROUT_BYTES) {
-        plhs[ROUT_BYTES] = search.at_boundary ? row_of_bytes(latest.bytes)
-                                              : mxCreateDoubleMatrix(0, 0, mxREAL);
+        plhs[ROUT_BYTES] =
+            search.at_boundary ? row_of_bytes(latest.bytes) : mxCreateDoubleMatrix(0, 0, mxREAL);
     }
     if (nlhs > ROUT_COUNTS) {
-        plhs[ROUT_COUNTS] = search.at_boundary ? counts_of(latest) : mxCreateDoubleMatrix(0, 0, mxREAL);
+        plhs[ROUT_COUNTS] =
+            search.at_boundary ? counts_of(latest) : mxCreateDoubleMatrix(0, 0, mxREAL);
     }
     if (nlhs > ROUT_RECORD_POINT) plhs[ROUT_RECORD_POINT] = record_point_of(latest);
 }
@@ -370,7 +381,8 @@ std::string system_reason(int code) {
         return "system error " + std::to_string(code);
     }
     std::string reason = text;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
         reason.pop_back();
     }
     return reason;
@@ -388,10 +400,13 @@ std::string put_in_place(const std::string& part, const std::string& file) {
     const bool flushed = _commit(handle) == 0;
     const int flush_error = errno;
     if (_close(handle) != 0 || !flushed) {
-        return "cannot flush it to disk: " + std::string(std::strerror(flushed ? errno : flush_error));
+        return "cannot flush it to disk: " +
+               std::string(std::strerror(flushed ? errno : flush_error));
     }
-    if (!MoveFileExA(part.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return "cannot rename " + part + " over it: " + system_reason(static_cast<int>(GetLastError()));
+    if (!MoveFileExA(part.c_str(), file.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return "cannot rename " + part +
+               " over it: " + system_reason(static_cast<int>(GetLastError()));
     }
     return "";
 #else
@@ -445,9 +460,9 @@ void run_resumable_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
         search.inputs = &inputs;
         search.extra = &extra;
         search.progress = progress_start(inputs);
-        search.next_write = search.progress.start +
-                            std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(extra.first_due));
+        search.next_write =
+            search.progress.start + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(extra.first_due));
         if (extra.resume) refusal = restore(inputs, extra, &search);
         if (refusal == nullptr) {
             const PointShape shape = {mxGetNumberOfDimensions(inputs.lower),
@@ -487,7 +502,9 @@ void run_commit_call(int nlhs, mxArray* /*plhs*/[], int nrhs, const mxArray* prh
         const std::string part = text_of(prhs[1]);
         const std::string file = text_of(prhs[2]);
         failure = put_in_place(part, file);
-        if (!failure.empty()) failure = "cannot write the checkpoint file '" + file + "': " + failure;
+        if (!failure.empty()) {
+            failure = "cannot write the checkpoint file '" + file + "': " + failure;
+        }
     }
     if (!failure.empty()) {
         // The host's error call may not return through this frame: the text

@@ -33,8 +33,8 @@ std::vector<SavedState> writer_log;
 void register_writer() {
     standin::register_function("writer", [](int, mxArray*[], int nrhs, mxArray* prhs[]) {
         ASSERT_EQ(nrhs, 5);
-        writer_log.push_back({image_of(prhs[0]).values, image_of(prhs[1]).values,
-                              image_of(prhs[2]).values});
+        writer_log.push_back(
+            {image_of(prhs[0]).values, image_of(prhs[1]).values, image_of(prhs[2]).values});
     });
 }
 
@@ -78,7 +78,8 @@ protected:
         register_writer();
     }
 
-    CallResult resumable(const Problem& p, double interval, bool writer, const SavedState& saved = {}) {
+    CallResult resumable(const Problem& p, double interval, bool writer,
+                         const SavedState& saved = {}) {
         return call(resumable_inputs(p, interval, writer, saved), kResumableOutputs);
     }
 };
@@ -88,8 +89,8 @@ void expect_same_search_results(const CallResult& got, const CallResult& expecte
     ASSERT_EQ(got.outcome, Outcome::Returned) << describe(got) << ": " << got.message;
     for (int slot = 0; slot < kOutputCount; ++slot) {
         SCOPED_TRACE("result " + std::to_string(slot + 1));
-        expect_same_values(expected.slots.at(slot).value().values, got.slots.at(slot).value().values,
-                           "result");
+        expect_same_values(expected.slots.at(slot).value().values,
+                           got.slots.at(slot).value().values, "result");
     }
 }
 
@@ -106,7 +107,9 @@ TEST_F(TarvominCheckpoint, GoesOnFromEveryBoundaryWithTheEngineRemainingPoints) 
     const struct {
         const char* what;
         Problem problem;
-    } cases[] = {{"plain", Problem{}}, {"restarting", restarting}, {"reaching", reaching},
+    } cases[] = {{"plain", Problem{}},
+                 {"restarting", restarting},
+                 {"reaching", reaching},
                  {"cut short", cut}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +133,8 @@ TEST_F(TarvominCheckpoint, GoesOnFromEveryBoundaryWithTheEngineRemainingPoints) 
             expect_same_search_results(resumed, plain);
             ASSERT_EQ(fun_log.calls.size(), static_cast<std::size_t>(plain.evaluations()) - done);
             for (std::size_t j = 0; j < fun_log.calls.size(); ++j) {
-                expect_same_values(engine.points.at(done + j), fun_log.calls[j].input.values, "point");
+                expect_same_values(engine.points.at(done + j), fun_log.calls[j].input.values,
+                                   "point");
             }
         }
         // The latest boundary comes back as the last three results.
@@ -198,9 +202,8 @@ TEST_F(TarvominCheckpoint, AFailingWriterEndsTheSearchAsAFailingFunDoes) {
     const CallResult result = resumable(p, 0, true);
     EXPECT_EQ(result.outcome, Outcome::HostError);
     EXPECT_EQ(result.identifier, "tarvomin:checkpointUnwritable");
-    standin::register_function("writer", [](int, mxArray*[], int, mxArray*[]) {
-        throw standin::Interrupt{};
-    });
+    standin::register_function(
+        "writer", [](int, mxArray*[], int, mxArray*[]) { throw standin::Interrupt{}; });
     EXPECT_EQ(resumable(p, 0, true).outcome, Outcome::Interrupted);
     register_writer();
     expect_same_search_results(resumable(p, 0, true), run(p));
@@ -248,7 +251,8 @@ TEST_F(TarvominCheckpoint, CommitPutsTheFileInPlaceOrSaysWhyNot) {
     write_file(file, "old");
     write_file(part, "new");
     CallResult done = call({standin::create_string("commit"), standin::create_string(part),
-                            standin::create_string(file)}, 0);
+                            standin::create_string(file)},
+                           0);
     EXPECT_EQ(done.outcome, Outcome::Returned) << done.message;
     EXPECT_EQ(read_file(file), "new");
     EXPECT_FALSE(std::ifstream(part).good());
@@ -256,16 +260,18 @@ TEST_F(TarvominCheckpoint, CommitPutsTheFileInPlaceOrSaysWhyNot) {
     const std::string missing = scratch_name("no_such_folder/c.mat");
     write_file(part, "newer");
     CallResult refused = call({standin::create_string("commit"), standin::create_string(part),
-                               standin::create_string(missing)}, 0);
+                               standin::create_string(missing)},
+                              0);
     EXPECT_EQ(refused.identifier, tarvomin_error_id::CHECKPOINT_UNWRITABLE);
     EXPECT_NE(refused.message.find(missing), std::string::npos) << refused.message;
 #if !defined(_WIN32)
     EXPECT_NE(refused.message.find(std::strerror(ENOENT)), std::string::npos) << refused.message;
 #endif
     EXPECT_EQ(read_file(file), "new");
-    CallResult no_part = call({standin::create_string("commit"),
-                               standin::create_string(scratch_name("none.part")),
-                               standin::create_string(file)}, 0);
+    CallResult no_part =
+        call({standin::create_string("commit"), standin::create_string(scratch_name("none.part")),
+              standin::create_string(file)},
+             0);
     EXPECT_EQ(no_part.identifier, tarvomin_error_id::CHECKPOINT_UNWRITABLE);
     EXPECT_EQ(read_file(file), "new");
     std::remove(part.c_str());

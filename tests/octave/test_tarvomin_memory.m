@@ -11,11 +11,19 @@ quiet = @(x, values, state) false;
 % Load the MEX and warm up with a thousand evaluations first.
 [~, ~, ~, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', 1000, 'OutputFcn', quiet, 'Display', 'off');
 assert_count(output, 1000);
-% Rows of {what, budget, options}: a million evaluations, and fifty
-% thousand cycles each with a call of the output function.
+% Rows of {what, budget, options}: a million evaluations, fifty thousand
+% cycles each with a call of the output function, and a thousand cycles
+% each with a checkpoint.
+checkpoint = [tempname() '.mat'];
+cleanup = onCleanup(@() delete_if_there(checkpoint));
+% (Checkpoints warm up the host's save and load first.)
+tarvomin(fun, lb, ub, 'MaxFunEvals', 1e4, 'Display', 'off', 'CheckpointFile', checkpoint, ...
+  'CheckpointInterval', 0);
+delete_if_there(checkpoint);
 runs = {
   'a handle',                                1e6, {}
   'a handle, an output function each cycle', 2e5, {'RefinementCycles', 2, 'OutputFcn', quiet}
+  'a handle, a checkpoint each cycle',       1e5, {'CheckpointFile', checkpoint, 'CheckpointInterval', 0}
 };
 for i = 1:size(runs, 1)
   [what, budget, options] = runs{i, :};
@@ -36,5 +44,11 @@ end
 function assert_count(output, evaluations)
 if output.funcCount ~= evaluations
   error('tarvomin_test:failed', 'expected %d evaluations, got %d', evaluations, output.funcCount);
+end
+end
+
+function delete_if_there(file)
+if exist(file, 'file') == 2
+  delete(file);
 end
 end
