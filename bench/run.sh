@@ -4,9 +4,9 @@
 # SciPy's dual_annealing, tarvomin's function-handle path against a MEX that
 # only calls the handle, the wall time of tarvomin's starts, serial and
 # parallel, and tarvomin with a vectorised cost beside Octave's ga and SciPy's
-# differential_evolution, and the cost of tarvomin's checkpoints. Installs what it needs, builds Release into build/bench, keeps
-# the raw measurements in bench/results-raw/ and writes bench/results.md and
-# bench/convergence.png.
+# differential_evolution, and the cost of tarvomin's checkpoints. Installs
+# what it needs, builds Release into build/bench, keeps the raw measurements
+# in bench/results-raw/ and writes bench/results.md and bench/convergence.png.
 #
 #   bash bench/run.sh                    every section, results.md written anew
 #   bash bench/run.sh --host-only        host overhead, memory and the handle path
