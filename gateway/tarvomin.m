@@ -402,7 +402,7 @@ end
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
-  call = end_call(call, settings, lb, x, fval, exitflag, output, output.message);
+  call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, true);
   output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
@@ -435,7 +435,10 @@ if ~isempty(settings.hybrid)
 else
   message = output.message;
 end
-call = end_call(call, settings, lb, x, fval, exitflag, output, message);
+% Complete: no start, phase or finish was cut short by an output function
+% or the time limit (which may leave the exit flag of the best start).
+complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
+call = end_call(call, settings, lb, x, fval, exitflag, output, message, complete);
 output = checkpoint_report(output, call, settings);
 finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
 end

@@ -11,6 +11,10 @@ iterations = sum([runs.iterations]);
 reason = runs(best).reason;
 if stopped
   reason = 2;
+elseif reason == 0 && any([runs.reason] == 3)
+  % The time limit cut a later start short, or left it out: the result is
+  % the best up to there, not that of every start.
+  reason = 3;
 end
 exitflag = exit_flag_of(reason);
 in_budget = runs(best).funccount + settings.known_in_budget * known.funccount;

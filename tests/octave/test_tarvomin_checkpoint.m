@@ -211,23 +211,36 @@ stop = false;
 end
 
 function time_limit(folder)
+% A call past MaxTime, in the search or in a start after the first, then
+% the call resumed without a limit: the result of the call never stopped.
 file = fullfile(folder, 'time.mat');
-remove(file);
 lb = [-2 -2];
 ub = [2 2];
-options = {'MaxFunEvals', 2000, 'Display', 'off', 'CheckpointFile', file};
-[x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{1:4});
-slow = @(z) pause_then_cost(z);
-[~, ~, timed] = tarvomin(slow, lb, ub, options{:}, 'MaxTime', 0.6, 'CheckpointInterval', 0);
-assert(timed == -5, 'exit flag %d, not -5', timed);
-saved = load(file);
-assert(~saved.finished, 'the checkpoint of a call past MaxTime says it finished');
-[x2, fval2, exitflag2, output2] = tarvomin(@cost, lb, ub, options{:});
-expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, {x, fval, exitflag, output}, ...
-  'after MaxTime');
-assert(output2.checkpoint.resumed && output2.checkpoint.resumedFuncCount == saved.funcCount, ...
-  'resumed from %d evaluations, the file held %d', output2.checkpoint.resumedFuncCount, ...
-  saved.funcCount);
+rows = {
+  'one start',                 0.6, {}
+  'starts and a finish',       2.5, {'Starts', 3, 'HybridFcn', @fminsearch}
+};
+for i = 1:size(rows, 1)
+  [what, limit, more] = rows{i, :};
+  remove(file);
+  options = [{'MaxFunEvals', 1000, 'Display', 'off'}, more];
+  [x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
+  [~, ~, timed] = tarvomin(@pause_then_cost, lb, ub, options{:}, 'MaxTime', limit, ...
+    'CheckpointFile', file, 'CheckpointInterval', 0);
+  assert(timed == -5, '%s: exit flag %d, not -5', what, timed);
+  saved = load(file);
+  assert(~saved.finished, '%s: the checkpoint of a call past MaxTime says it finished', what);
+  printf('    %s: MaxTime passed with %d evaluations kept\n', what, saved.funcCount);
+  counter('reset');
+  [x2, fval2, exitflag2, output2] = tarvomin(@(z) counter(z), lb, ub, options{:}, ...
+    'CheckpointFile', file);
+  expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, {x, fval, exitflag, output}, ...
+    [what ' after MaxTime']);
+  assert(output2.checkpoint.resumed && output2.checkpoint.resumedFuncCount == saved.funcCount && ...
+    counter('count') == output.funcCount - saved.funcCount, ...
+    '%s: resumed from %d evaluations, the file held %d; fun called %d times of %d', what, ...
+    output2.checkpoint.resumedFuncCount, saved.funcCount, counter('count'), output.funcCount);
+end
 end
 
 function f = pause_then_cost(x)

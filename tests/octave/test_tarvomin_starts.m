@@ -239,6 +239,23 @@ pause(1e-3);
 f = tarvomex_test_sphere(x);
 end
 
+function f = slow_after(x, n)
+% The sphere, at once for the first n calls, then slowly (as slow_sphere);
+% slow_after('reset', n) starts counting.
+persistent calls fast
+if ischar(x)
+  calls = 0;
+  fast = n;
+  f = [];
+  return;
+end
+calls = calls + 1;
+if calls > fast
+  pause(1e-3);
+end
+f = tarvomex_test_sphere(x);
+end
+
 function time_limit()
 lb = [-1 -2 -1];
 ub = [2 1 3];
@@ -252,6 +269,17 @@ assert(got.exitflag == -5 && starts(1, 4) == -5 && starts(1, 3) > 0 && ...
   'serial: exit flag %d, output.starts\n%s', got.exitflag, mat2str(starts, 6));
 assert(~isempty(strfind(got.output.message, 'time limit of 0.1 seconds')), 'serial: message "%s"', ...
   got.output.message);
+% Serial: the first start ends on its own and is the best; the time limit
+% passes in the second: the call says so (exit flag -5), not that every
+% start ran.
+slow_after('reset', 100);
+got = search(@slow_after, lb, ub, 'MaxFunEvals', 100, 'MaxTime', 0.15, 'Starts', 3, ...
+  'Display', 'off');
+starts = got.output.starts;
+assert(got.exitflag == -5 && starts(1, 4) == 0 && starts(1, 3) == 100 && any(starts(2:3, 4) == -5) && ...
+  ~isempty(strfind(got.output.message, 'time limit of 0.15 seconds')), ...
+  'serial, the limit in a later start: exit flag %d, message "%s", output.starts\n%s', ...
+  got.exitflag, got.output.message, mat2str(starts, 6));
 % Parallel: every start runs until the time of the call has passed (the
 % cost takes its time without a subfunction, which the workers lack).
 got = search(@(x) tarvomex_test_sphere(x) + 0 * sum(sin(1:2e4)), lb, ub, options{:}, 'UseParallel', true, ...
