@@ -62,9 +62,9 @@ have_parallel="$("$octave" --no-gui --norc --quiet --eval "disp(~isempty(ver('pa
 
 # case | what the moment is | kills
 moments="$(cat <<'EOF'
-serial       | before the first checkpoint           | eval:1
+serial       | the first call (the call's first checkpoint is written) | eval:1
 serial       | last call of the first cycle          | eval:100
-serial       | first call after the first checkpoint | eval:101
+serial       | first call after the first cycle's checkpoint | eval:101
 serial       | mid search                            | eval:1550
 serial       | late search                           | eval:total-1
 serial       | the last call                         | eval:total
@@ -258,13 +258,13 @@ where the uninterrupted call returned
       fail "moment $number ($name, $what): no checkpoint was left, yet output.checkpoint says '$resumed'"
     from="the start (no checkpoint)"
   fi
-  rows+=("$(printf '%3d | %-12s | %-52s | %-58s | %-44s | same result' \
+  rows+=("$(printf '%3d | %-19s | %-52s | %-58s | %-44s | same result' \
     "$number" "$name" "$what" "${after# }" "$from")")
 done <<<"$moments"
 
 no_process_left || fail "processes of the runs were left behind"
 [ "$number" -gt 0 ] || fail "no moment was run"
-printf '%3s | %-12s | %-52s | %-58s | %-44s | %s\n' "#" call moment "kills → files left" \
+printf '%3s | %-19s | %-52s | %-58s | %-44s | %s\n' "#" call moment "kills → files left" \
   "resumed from" outcome
 for row in "${rows[@]}"; do echo "$row"; done
 echo "kill test: $number moments, each resumed to the uninterrupted result bit for bit; no process left behind${skipped:+; not run (missing here):$skipped}"
