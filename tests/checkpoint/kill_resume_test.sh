@@ -62,7 +62,7 @@ have_parallel="$("$octave" --no-gui --norc --quiet --eval "disp(~isempty(ver('pa
 
 # case | what the moment is | kills
 moments="$(cat <<'EOF'
-serial       | the first call (the call's first checkpoint is written) | eval:1
+serial       | first call, after the call's opening checkpoint | eval:1
 serial       | last call of the first cycle          | eval:100
 serial       | first call after the first cycle's checkpoint | eval:101
 serial       | mid search                            | eval:1550
