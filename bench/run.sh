@@ -4,13 +4,14 @@
 # SciPy's dual_annealing, tarvomin's function-handle path against a MEX that
 # only calls the handle, the wall time of tarvomin's starts, serial and
 # parallel, and tarvomin with a vectorised cost beside Octave's ga and SciPy's
-# differential_evolution. Installs what it needs, builds Release into build/bench, keeps
-# the raw measurements in bench/results-raw/ and writes bench/results.md and
-# bench/convergence.png.
+# differential_evolution, and the cost of tarvomin's checkpoints. Installs
+# what it needs, builds Release into build/bench, keeps the raw measurements
+# in bench/results-raw/ and writes bench/results.md and bench/convergence.png.
 #
 #   bash bench/run.sh                    every section, results.md written anew
 #   bash bench/run.sh --host-only        host overhead, memory and the handle path
-#   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle,starts,vectorized
+#   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle,starts,vectorized,
+#                                        checkpoint
 #   bash bench/run.sh --noiseless [--quick]
 #                                        tarvomin and its peers on the standard
 #                                        noiseless suite of 24 functions, alone
@@ -30,13 +31,13 @@ if [ "${1:-}" = --noiseless ]; then
 fi
 started=$(date +%s)
 
-all_sections="engine,host,memory,peers,handle,starts,vectorized"
+all_sections="engine,host,memory,peers,handle,starts,vectorized,checkpoint"
 sections="${BENCH_SECTIONS:-$all_sections}"
 for argument in "$@"; do
   case "$argument" in
     --host-only) sections="host,memory,handle" ;;
     --sections=*) sections="${argument#--sections=}" ;;
-    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle,starts,vectorized]" >&2
+    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle,starts,vectorized,checkpoint]" >&2
        exit 2 ;;
   esac
 done
@@ -154,6 +155,11 @@ if runs vectorized; then
   echo "== Vectorised costs"
   "${octave[@]}" "$host_path vectorized_timing('$raw/vectorized.txt', 9)"
   /usr/bin/python3 "$bench/peers/de_vectorized_timing.py" "$raw/vectorized-scipy.txt" 9
+fi
+
+if runs checkpoint; then
+  echo "== Checkpoints"
+  "${octave[@]}" "$host_path checkpoint_timing('$raw/checkpoint.txt', 15)"
 fi
 
 workers="${BENCH_WORKERS:-$JOBS}"

@@ -2,10 +2,10 @@ function write_results(raw_dir, out_md, out_png, peer_workers, sections)
 % Turns what one run of bench/run.sh measured (the files in raw_dir) into
 % the tables of out_md and the convergence plot out_png. sections names the
 % sections that the run measured, of 'engine', 'host', 'memory', 'peers',
-% 'handle', 'starts' and 'vectorized'; all of them (the default) write out_md anew. A run of some of
+% 'handle', 'starts', 'vectorized' and 'checkpoint'; all of them (the default) write out_md anew. A run of some of
 % them replaces only those sections of the existing out_md, each saying
 % when and where it was measured, and leaves every other figure as it was.
-all_sections = {'engine', 'host', 'memory', 'peers', 'handle', 'starts', 'vectorized'};
+all_sections = {'engine', 'host', 'memory', 'peers', 'handle', 'starts', 'vectorized', 'checkpoint'};
 if nargin < 5, sections = all_sections; end
 machine = read_machine(fullfile(raw_dir, 'machine.txt'));
 whole = all(ismember(all_sections, sections));
@@ -46,6 +46,8 @@ for k = 1:numel(all_sections)
     case 'vectorized'
       write_vectorized(fid, load_one(fullfile(raw_dir, 'vectorized.txt'), 'vectorized'), ...
                        read_scipy_vectorized(fullfile(raw_dir, 'vectorized-scipy.txt')), engine);
+    case 'checkpoint'
+      write_checkpoint(fid, load_one(fullfile(raw_dir, 'checkpoint.txt'), 'checkpoint'));
   end
   fclose(fid);
   texts.(name) = fileread(tmp);
@@ -82,7 +84,7 @@ cleanup = onCleanup(@() fclose(fid));
 fputs(fid, header);
 % Section 7 is written by another command (bench/bbob/run.sh) and kept
 % among the others; the sections numbered after it follow them.
-after_others = {'vectorized'};
+after_others = {'vectorized', 'checkpoint'};
 write_known(fid, texts, setdiff(all_sections, after_others, 'stable'));
 for k = 1:numel(others)
   fputs(fid, others{k});
@@ -109,6 +111,7 @@ switch name
   case 'handle', title = '5. Handle path in Octave: tarvomin';
   case 'starts', title = '6. Starts in Octave: one after another and side by side';
   case 'vectorized', title = '8. Vectorised costs in Octave: UseVectorized';
+  case 'checkpoint', title = '9. Checkpoints in Octave: CheckpointFile';
 end
 end
 
@@ -403,6 +406,38 @@ fprintf(fid, ['\nA figure near 0 is within the noise of the two measurements it 
               'matrix push it further out between two batches of one start.\n\n'], ...
         engine_us(engine, 100), 100 * engine_us(engine, 100) / floor_us(rows, 100), ...
         cost_us(rows, 100, 1), floor_us(rows, 100), cost_us(rows, 100, 16));
+end
+
+function write_checkpoint(fid, c)
+rows = c.rows;
+fprintf(fid, ['`bench/host/checkpoint_timing.m`: one call `tarvomin(cost, lb, ub, ''MaxFunEvals'', %d, ', ...
+              '''RefinementCycles'', %d, ''Display'', ''off'')` with the cheap cost ', ...
+              '`@(x) sum((x - c) .^ 2)` (c = linspace(-1, 1, N), bounds [-5, 5]), without ', ...
+              '`CheckpointFile`, and with a checkpoint file at `CheckpointInterval` 10 (the default) ', ...
+              'and 0 (after every subdomain cycle, here every %d evaluations), each on no file at ', ...
+              'its start. The three are timed once per repetition in an order that rotates between ', ...
+              'repetitions, %d repetitions in one Octave process; times are medians, a ratio is ', ...
+              'the median of the per-repetition ratios to the call without a checkpoint. The ', ...
+              'checkpointed calls returned what the call without one returns, bit for bit: %s.\n\n'], ...
+        c.evaluations, c.refinement, 2 * c.refinement, c.repetitions, yes_no(c.identical));
+fprintf(fid, ['| N | no checkpoint, us per evaluation | interval 10, us per evaluation | ', ...
+              'interval 10 / none | interval 0, us per evaluation | interval 0 / none | ', ...
+              'interval 0: ms more per subdomain cycle | file, bytes |\n', ...
+              '|---:|---:|---:|---:|---:|---:|---:|---:|\n']);
+for n = unique([rows.n])
+  mine = rows([rows.n] == n);
+  none = mine(isnan([mine.interval]));
+  ten = mine([mine.interval] == 10);
+  zero = mine([mine.interval] == 0);
+  fprintf(fid, '| %d | %.2f | %.2f | %.3f | %.2f | %.3f | %.2f | %d |\n', n, none.us_per_eval, ...
+          ten.us_per_eval, ten.ratio, zero.us_per_eval, zero.ratio, ...
+          1e3 * (zero.seconds - none.seconds) / c.cycles, zero.file_bytes);
+end
+fprintf(fid, ['\nInterval 10 writes a checkpoint at the start and at the end of these calls, ', ...
+              'each shorter than 10 s; interval 0 one at each of the %d subdomain cycles besides ', ...
+              '(each written in full, read back, flushed to disk and renamed over the old one). ', ...
+              'A checkpoint file also runs the search in its resumable form, which hands its state ', ...
+              'out at the cycle boundaries whether or not a checkpoint is then written.\n\n'], c.cycles);
 end
 
 function us = beyond(row)

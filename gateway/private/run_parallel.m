@@ -1,4 +1,4 @@
-function [runs, ran] = run_parallel(fun, lb, ub, settings, seeds, clock)
+function [runs, ran, resumed] = run_parallel(fun, lb, ub, settings, seeds, clock)
 % Octave: parcellfun of the parallel package; MATLAB: parfor. Each worker
 % runs one start as a call of tarvomin itself (start_in_worker). An error
 % of fun in a worker is raised here as soon as the starts are back, with
@@ -8,6 +8,7 @@ function [runs, ran] = run_parallel(fun, lb, ub, settings, seeds, clock)
 % notice that names the cause.
 runs = [];
 ran = false;
+resumed = 0;   % evaluations the starts took over from their own checkpoints
 % A worker runs the search alone; the finish, when there is one, runs here
 % from the best start.
 one_start = struct('RefinementCycles', settings.refinement_cycles, ...
@@ -64,6 +65,10 @@ runs = struct('seed', num2cell(seeds), 'fval', {results.fval}, 'x', {results.x},
   'funccount', {outputs.funcCount}, 'iterations', {outputs.iterations}, ...
   'reason', num2cell(arrayfun(@reason_of, [results.exitflag])));
 ran = true;
+if isfield(outputs, 'checkpoint')
+  kept = [outputs.checkpoint];
+  resumed = sum([kept.resumedFuncCount]);
+end
 end
 
 function trouble = first_failure(results)

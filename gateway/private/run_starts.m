@@ -5,9 +5,14 @@ function [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, cl
 seeds = settings.seed + (0:settings.starts - 1);
 if settings.starts > 1 && settings.use_parallel
   left = seeds(~ismember(seeds, [call.runs.seed]));
+  % A call resumed after all its starts ended (in its local finish, say)
+  % runs none of them again.
   ran = isempty(left);
+  new_runs = no_runs();
   if ~ran
-    [new_runs, ran] = run_parallel(fun, lb, ub, settings, left, clock);
+    [new_runs, ran, resumed] = run_parallel(fun, lb, ub, settings, left, clock);
+    % What the starts' own checkpoints held was made by the calls before.
+    call.resumedFuncCount = call.resumedFuncCount + resumed;
   end
   if ran
     [runs, call] = gather_parallel(call, settings, lb, seeds, left, new_runs);
@@ -118,14 +123,18 @@ for k = 1:numel(seeds)
     runs(k) = new_runs(j);
   end
 end
-if isempty(settings.checkpoint) || isempty(left)
+if isempty(settings.checkpoint)
   return;
 end
-ended = new_runs([new_runs.reason] == 0 | [new_runs.reason] == 1);
-call.runs = [call.runs, ended];
-write_checkpoint(call, settings, lb);
-for k = 1:numel(ended)
-  side = start_checkpoint_file(settings.checkpoint.file, ended(k).seed);
+if ~isempty(left)
+  ended = new_runs([new_runs.reason] == 0 | [new_runs.reason] == 1);
+  call.runs = [call.runs, ended];
+  write_checkpoint(call, settings, lb);
+end
+% Every ended start's own checkpoint goes, also one that a call killed
+% between that write and this left behind.
+for k = 1:numel(call.runs)
+  side = start_checkpoint_file(settings.checkpoint.file, call.runs(k).seed);
   if isfile(side)
     delete(side);
   end

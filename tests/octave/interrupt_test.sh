@@ -7,8 +7,12 @@
 # function handle, tarvomin in an output function, tarvomin's starts in
 # parallel workers, where Ctrl-C must end every start and leave no worker
 # process behind, tarvomin's NLopt finish (bobyqa) in its function
-# handle, where the interrupt must come back out through NLopt, and the
-# default scheme's CMA-ES phase, where it must come back out through pagmo2.
+# handle, where the interrupt must come back out through NLopt, the
+# default scheme's CMA-ES phase, where it must come back out through pagmo2,
+# and a tarvomin call that writes a checkpoint at every subdomain cycle,
+# which the same call then resumes to the result of the call never
+# interrupted, alone and as parallel starts, each of which keeps a
+# checkpoint of its own.
 #   interrupt_test.sh MEX_DIR [OCTAVE_CLI]
 # Octave reads its commands from a pipe as if typed; SIGINT is sent once the
 # long search has called its cost or output function. OCTAVE_WRAPPER, when
@@ -17,10 +21,11 @@
 # INTERRUPT_VARIABLES change the number of rounds (3) and the size of the
 # searches (50000 variables); INTERRUPT_KINDS the kinds interrupted in each
 # round (default: tarvomex tarvomin tarvomin_output tarvomin_parallel
-# tarvomin_bobyqa tarvomin_cmaes; the parallel starts are left out when
-# Octave has no parallel package, the bobyqa finish when the MEX has no
-# NLopt, except when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure,
-# and the CMA-ES phase when the MEX has no default scheme, except when
+# tarvomin_bobyqa tarvomin_cmaes tarvomin_checkpoint
+# tarvomin_parallel_checkpoint; the parallel starts are left out when Octave
+# has no parallel package, the bobyqa finish when the MEX has no NLopt,
+# except when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure, and
+# the CMA-ES phase when the MEX has no default scheme, except when
 # TARVOMEX_EXPECT_PAGMO is 1).
 set -euo pipefail
 
@@ -28,7 +33,7 @@ mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
 octave="${2:-octave-cli}"
 cycles="${INTERRUPT_CYCLES:-3}"
 variables="${INTERRUPT_VARIABLES:-50000}"   # 50000 variables hold about 30 MB
-kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa tarvomin_cmaes}"
+kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa tarvomin_cmaes tarvomin_checkpoint tarvomin_parallel_checkpoint}"
 
 work="$(mktemp -d)"
 octave_pid=""
@@ -94,6 +99,41 @@ end
 f = sum((x - 0.1) .^ 2);
 end
 EOF
+# The cost of the checkpointed call: its call 1550, in the 16th subdomain
+# cycle, once armed, drops the marker and waits for the signal; the
+# checkpoint then holds the first 15 cycles.
+cat > "$work/interrupt_checkpoint_cost.m" <<EOF
+function f = interrupt_checkpoint_cost(x)
+global tarvomex_interrupt_armed tarvomex_interrupt_calls
+tarvomex_interrupt_calls = tarvomex_interrupt_calls + 1;
+if tarvomex_interrupt_armed && tarvomex_interrupt_calls == 1550
+  tarvomex_interrupt_armed = false;
+  fclose(fopen('$work/started', 'w'));
+  pause(120);
+end
+f = sum((x - 0.3) .^ 2) + sum(1 - cos(4 * (x - 0.3)));
+end
+EOF
+# The same cost for parallel starts, whose workers have none of the
+# session's globals: armed by the environment, each worker's call 750 (in
+# its start's 8th cycle) leaves its process id in the marker, if none is
+# there yet, and waits for the signal.
+cat > "$work/parallel_checkpoint_cost.m" <<EOF
+function f = parallel_checkpoint_cost(x)
+persistent calls
+if isempty(calls), calls = 0; end
+calls = calls + 1;
+if calls == 750 && strcmp(getenv('TARVOMEX_INTERRUPT_ARMED'), '1')
+  if ~exist('$work/started', 'file')
+    fid = fopen('$work/started', 'w');
+    fprintf(fid, '%d', getpid());
+    fclose(fid);
+  end
+  pause(120);
+end
+f = sum((x - 0.3) .^ 2) + sum(1 - cos(4 * (x - 0.3)));
+end
+EOF
 cat > "$work/interrupt_output.m" <<EOF
 function stop = interrupt_output(x, values, state)
 global tarvomex_interrupt_armed
@@ -136,6 +176,15 @@ set +m
 exec 3<>"$work/in"   # read-write: never blocks, even if Octave failed to start
 
 small="zeros(1, 3), [1 2 3], [1e-3 1e-3 1e-3], 5, 3, 7, -Inf"
+# The checkpointed call (its file added where it is made) and how its
+# result is printed: x, fval, exitflag and funcCount, bit for bit.
+checkpointed="zeros(1, 4), ones(1, 4), 'MaxFunEvals', 3000, 'Seed', 3, 'Display', 'off', 'CheckpointInterval', 0, 'HybridFcn', 'none'"
+checkpointed_call="$checkpointed, 'CheckpointFile', '$work/checkpoint.mat'"
+# Three starts of 1000 evaluations each: in workers when interrupted, one
+# after another for the reference, which gives the same.
+parallel_checkpointed="zeros(1, 4), ones(1, 4), 'MaxFunEvals', 1000, 'Starts', 3, 'Seed', 3, 'Display', 'off', 'CheckpointInterval', 0, 'HybridFcn', 'none'"
+parallel_checkpointed_call="$parallel_checkpointed, 'UseParallel', true, 'CheckpointFile', '$work/parallel-checkpoint.mat'"
+checkpointed_results="printf('%s %s %d %d', num2hex(c), strjoin(cellstr(num2hex(x))', ','), flag, o.funcCount);"
 long="zeros(1, $variables), ones(1, $variables), 1e-9 * ones(1, $variables), 1e6, 1e6, 1, -Inf"
 # The same small search through tarvomin, and the long searches of each
 # kind.
@@ -148,6 +197,8 @@ declare -A long_call=(
   [tarvomin_parallel]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'Starts', 3, 'UseParallel', true, 'HybridFcn', 'none');"
   [tarvomin_cmaes]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 20000, 'Display', 'off');"
   [tarvomin_bobyqa]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 2000, 'HybridFcn', 'bobyqa', 'Display', 'off');"
+  [tarvomin_checkpoint]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_checkpoint_cost, $checkpointed_call);"
+  [tarvomin_parallel_checkpoint]="setenv('TARVOMEX_INTERRUPT_ARMED', '1'); long_result = tarvomin(@parallel_checkpoint_cost, $parallel_checkpointed_call);"
 )
 # The small search with the bobyqa finish, before and after each interrupt.
 small_bobyqa="@interrupt_cost, zeros(1, 3), [1 2 3], 'Resolution', 1e-3, 'MaxFunEvals', 400, 'Seed', 7, 'Display', 'off', 'HybridFcn', 'bobyqa'"
@@ -171,11 +222,13 @@ printf('HAVE_PARALLEL %d\n', ~isempty(ver('parallel')));
 try, [x, c, ~, o] = tarvomin($small_bobyqa); e = o.funcCount; printf('BOBYQA_REFERENCE '); $results, catch err, printf('NO_NLOPT %s\n', err.identifier); end
 try, tarvomin(@interrupt_cost, zeros(1, 3), [1 2 3], 'MaxFunEvals', 40, 'Display', 'off'); printf('HAVE_DEFAULT\n'); catch err, printf('NO_DEFAULT %s\n', err.identifier); end
 printf('CHECKED_NLOPT\n');
+tarvomex_interrupt_calls = 0; [x, c, flag, o] = tarvomin(@interrupt_checkpoint_cost, $checkpointed); printf('CHECKPOINT_REFERENCE '); $checkpointed_results printf('\n');
+[x, c, flag, o] = tarvomin(@parallel_checkpoint_cost, $parallel_checkpointed); printf('PARALLEL_CHECKPOINT_REFERENCE '); $checkpointed_results printf('\n');
 EOF
 wait_for "CHECKED_NLOPT"
-if grep -q "HAVE_PARALLEL 0" "$work/out" && [[ " $kinds " == *" tarvomin_parallel "* ]]; then
+if grep -q "HAVE_PARALLEL 0" "$work/out" && [[ " $kinds " == *" tarvomin_parallel"* ]]; then
   echo "interrupt test: Octave has no parallel package; the parallel starts are not interrupted"
-  kinds="$(echo " $kinds " | sed 's/ tarvomin_parallel / /g')"
+  kinds="$(echo " $kinds " | sed 's/ tarvomin_parallel / /g; s/ tarvomin_parallel_checkpoint / /g')"
 fi
 have_nlopt=1
 if grep -q "NO_NLOPT" "$work/out"; then
@@ -249,7 +302,7 @@ for cycle in $(seq 1 "$cycles"); do
       [ "$waited" -le 600 ] || fail "the long search $round did not start within 60 s"
     done
     sleep 0.5
-    if [ "$kind" = tarvomin_parallel ]; then
+    if [[ "$kind" == tarvomin_parallel* ]]; then
       marker_pid="$(cat "$work/started")"
       [ "$marker_pid" != "$octave_pid" ] && [ "$(ps -o ppid= -p "$marker_pid" | tr -d ' ')" = "$octave_pid" ] ||
         fail "$round: the parallel starts did not run in workers of the session (cost called by process $marker_pid)"
@@ -266,12 +319,21 @@ for cycle in $(seq 1 "$cycles"); do
         [ "$waited" -le 600 ] || fail "$round: Ctrl-C did not end the parallel search within 60 s"
       done
       wait_for_no_workers "$round"
+      if [ "$kind" = tarvomin_parallel_checkpoint ]; then
+        # The same call again resumes from the starts' own checkpoints.
+        echo "setenv('TARVOMEX_INTERRUPT_ARMED', ''); [x, c, flag, o] = tarvomin(@parallel_checkpoint_cost, $parallel_checkpointed_call); printf('PARALLEL_CHECKPOINT_AFTER $round '); $checkpointed_results printf(' resumed %d %d\n', o.checkpoint.resumed, o.checkpoint.resumedFuncCount); delete('$work/parallel-checkpoint.mat');" >&3
+      fi
       echo "[x, c, ~, o] = tarvomin($small_starts, 'UseParallel', true); e = o.funcCount; printf('STARTS_AFTER $round '); $results" >&3
       wait_for "STARTS_AFTER $round "
       require_workers_reaped "$round"
     else
       kill -INT "$octave_pid"
       echo "printf('SURVIVED $round %d\n', exist('long_result', 'var'));" >&3
+    fi
+    if [ "$kind" = tarvomin_checkpoint ]; then
+      # The same call again resumes from the checkpoint; then the file goes,
+      # for the next round.
+      echo "tarvomex_interrupt_calls = 0; [x, c, flag, o] = tarvomin(@interrupt_checkpoint_cost, $checkpointed_call); printf('CHECKPOINT_AFTER $round '); $checkpointed_results printf(' resumed %d %d\n', o.checkpoint.resumed, o.checkpoint.resumedFuncCount); delete('$work/checkpoint.mat');" >&3
     fi
     cat >&3 <<EOF
 [c, x, e] = tarvomex($small); printf('AFTER $round '); $results
@@ -316,7 +378,21 @@ for round in "${rounds[@]}"; do
     [ -n "$after" ] && [ "$after" = "$(value_of BOBYQA_REFERENCE)" ] ||
       fail "$round: after the interrupt the bobyqa finish gave '$after', before it '$(value_of BOBYQA_REFERENCE)'"
   fi
-  if [[ "$round" == tarvomin_parallel-* ]]; then
+  if [[ "$round" == tarvomin_checkpoint-* ]]; then
+    after="$(value_of "CHECKPOINT_AFTER $round")"
+    [ -n "$after" ] && [ "$after" = "$(value_of CHECKPOINT_REFERENCE) resumed 1 1500" ] ||
+      fail "$round: after the interrupt the same call gave '$after'; the call never interrupted '$(value_of CHECKPOINT_REFERENCE)', resumed from its checkpoint at 1500 evaluations"
+  fi
+  if [[ "$round" == tarvomin_parallel_checkpoint-* ]]; then
+    # Each start's checkpoint holds whole cycles of its start, at most the
+    # 700 evaluations before its call 750.
+    after="$(value_of "PARALLEL_CHECKPOINT_AFTER $round")"
+    resumed="${after##* resumed }"
+    [ -n "$after" ] && [ "${after% resumed *}" = "$(value_of PARALLEL_CHECKPOINT_REFERENCE)" ] &&
+      [ "${resumed%% *}" = 1 ] && [ "${resumed#* }" -ge 100 ] && [ "${resumed#* }" -le 2100 ] ||
+      fail "$round: after the interrupt the same parallel call gave '$after'; the call never interrupted '$(value_of PARALLEL_CHECKPOINT_REFERENCE)', resumed from the starts' checkpoints"
+  fi
+  if [[ "$round" == tarvomin_parallel-* || "$round" == tarvomin_parallel_checkpoint-* ]]; then
     after="$(value_of "STARTS_AFTER $round")"
     [ -n "$after" ] && [ "$after" = "$(value_of STARTS_REFERENCE)" ] ||
       fail "$round: after the interrupt the parallel starts gave '$after', one after another before it '$(value_of STARTS_REFERENCE)'"

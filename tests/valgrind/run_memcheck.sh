@@ -67,14 +67,14 @@ octave)
   [ -f "$mex_dir/private/tarvomin_mex.mex" ] || { echo "no $mex_dir/private/tarvomin_mex.mex" >&2; exit 1; }
   tests="$root/tests/octave"
   # One session, the tests that exercise calls, refusals and failures of
-  # objective1, and tarvomin's calls, progress calls, failures, vectorised calls and NLopt
-  # finish (its option tests add only m-code and long default searches). Each raises an
-  # error when a case fails; the session runs the others all the same, so
-  # that memcheck sees them, and fails at the end.
+  # objective1, and tarvomin's calls, progress calls, failures, vectorised calls, NLopt
+  # finish and checkpoints (its option tests add only m-code and long default searches).
+  # Each raises an error when a case fails; the session runs the others all the same,
+  # so that memcheck sees them, and fails at the end.
   session="addpath('$mex_dir'); addpath('$tests'); failed = {};"
   for suite in tarvomex_calls tarvomex_errors tarvomex_objective tarvomex_bad_input_matrix \
                tarvomin_bad_input_matrix tarvomin_progress tarvomin_calls tarvomin_vectorized \
-               tarvomin_nlopt; do
+               tarvomin_nlopt tarvomin_checkpoint; do
     session+=" try, test_$suite; catch, failed{end + 1} = '$suite'; end;"
   done
   session+=" if ~isempty(failed), error('failed: %s', strjoin(failed, ', ')); end"
@@ -85,9 +85,10 @@ octave)
   # which valgrind only schedules in time with --fair-sched. The parallel
   # starts are left to the plain run of the test: the parallel package's own
   # exit handlers read memory it has freed, in frames of the package alone.
-  # The NLopt finish is interrupted when the MEX has NLopt.
+  # The NLopt finish is interrupted when the MEX has NLopt; the checkpointed
+  # call is interrupted, then resumed.
   log="$logs/octave_interrupt.log"
-  INTERRUPT_KINDS="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_bobyqa}" \
+  INTERRUPT_KINDS="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_bobyqa tarvomin_checkpoint}" \
   OCTAVE_WRAPPER="${memcheck[*]} --fair-sched=yes --suppressions=$here/octave.supp --log-file=$log" \
     bash "$tests/interrupt_test.sh" "$mex_dir" >"$logs/octave_interrupt.out" 2>&1 || status=1
   tail -1 "$logs/octave_interrupt.out"
