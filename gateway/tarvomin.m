@@ -112,7 +112,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    They are evaluated first, once per call, and count in
 %                    output.funcCount. With one start they count in the
 %                    budget: the search runs the cycles it would run
-%                    without them and ends that many evaluations early.
+%                    without them and ends that many evaluations early
+%                    (with the default scheme, whose search is short, they
+%                    come out of the phases after it instead).
 %                    With Starts > 1 each start keeps its whole budget. The
 %                    best of them is the result when the search finds
 %                    nothing lower, and a local finish starts from the best

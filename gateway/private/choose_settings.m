@@ -81,6 +81,17 @@ settings.known_in_budget = known > 0 && has_budget && settings.starts == 1;
 if ~settings.known_in_budget
   return;
 end
+if isfield(settings.hybrid, 'lead_share')
+  % The default scheme gives the search a sliver of the budget: the known
+  % points come out of the phases after it, which are most of it (the
+  % lead takes at most a tenth).
+  phases = settings.budget - global_budget - floor(0.1 * settings.budget);
+  if known > phases - 2
+    fail('tarvomin:badInitialPoints', ['option InitialPoints has %d points, but the budget must ' ...
+      'leave the default scheme''s phases at least 2 of their %d evaluations'], known, phases);
+  end
+  return;
+end
 if known > global_budget - 2
   fail('tarvomin:badInitialPoints', ['option InitialPoints has %d points, but the budget must ' ...
     'leave the search at least 2 of its %d evaluations'], known, global_budget);

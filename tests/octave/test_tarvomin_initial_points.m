@@ -12,6 +12,31 @@ tarvomex_test_run('tarvomin initial points', {
   'with several starts they are evaluated once per call', @several_starts
   'lb == ub in every variable: the one point is evaluated once', @one_point_box
 });
+if tarvomin_test_have_default()
+  tarvomex_test_run('tarvomin initial points, the default scheme', {
+    'many known points come out of the phases after its short search, inside the budget', ...
+      @default_scheme_takes_many
+  });
+end
+end
+
+function default_scheme_takes_many()
+% The search gets a sliver of the budget in the default scheme: 150 known
+% points (more than that sliver) still run, first, and the call stays in
+% its budget; more than the phases hold are refused.
+bowl = @(x) sum((x - 0.3) .^ 2);
+known = 0.8 * (2 * rand(150, 3) - 1);
+tarvomin_test_log('start', bowl);
+[~, ~, ~, output] = tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -1 -1], [1 1 1], ...
+  'MaxFunEvals', 2000, 'InitialPoints', known, 'Display', 'off');
+asked = tarvomin_test_log().fun;
+assert(same_points(asked(1:150), num2cell(known, 2)'), 'the known points were not evaluated first');
+assert(output.funcCount == numel(asked) && numel(asked) <= 2000 && ...
+  output.initialPoints.funcCount == 150, 'fun ran %d times, funcCount %d', numel(asked), ...
+  output.funcCount);
+tarvomin_test_expect_failure('more points than the phases hold', @() tarvomin(@(x) 0, ...
+  [-1 -1 -1], [1 1 1], 'MaxFunEvals', 150, 'InitialPoints', known, 'Display', 'off'), ...
+  'tarvomin:badInitialPoints', 'default scheme''s phases');
 end
 
 function [got, asked] = logged(cost, lb, ub, varargin)
