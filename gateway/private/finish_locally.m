@@ -4,8 +4,13 @@ function [x, fval, report, exitflag] = finish_locally(fun, lb, ub, x, fval, sett
 % remaining evaluations: fminsearch here, NLopt's methods inside the MEX.
 report = struct('method', strjoin(settings.hybrid.methods, ', '), 'funcCount', 0, 'fval', fval, ...
                 'improved', false, 'message', '');
-if exitflag == 1 || exitflag == -1
-  report.message = 'Not run: the global search had stopped.';
+if exitflag == 1
+  % Reached by a known point, the default scheme's lead or the search.
+  report.message = 'Not run: the objective limit was reached.';
+  return;
+end
+if exitflag == -1
+  report.message = 'Not run: an output function had stopped the search.';
   return;
 end
 if ~(settings.max_time - toc(clock) > 0)

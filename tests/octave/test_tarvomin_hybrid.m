@@ -237,11 +237,11 @@ ub = [2 1 3];
 % Rows of {what, cost, lb, ub, options, exit flag, message pattern}.
 rows = {
   'the objective limit was reached', @tarvomex_test_sphere, lb, ub, {'ObjectiveLimit', 0.6}, 1, ...
-    'global search had stopped'
+    'objective limit was reached'
   'an output function stopped', @tarvomex_test_sphere, lb, ub, ...
-    {'OutputFcn', @(x, v, s) strcmp(s, 'iter') && v.iteration == 2}, -1, 'global search had stopped'
+    {'OutputFcn', @(x, v, s) strcmp(s, 'iter') && v.iteration == 2}, -1, 'output function had stopped'
   'a plot function stopped', @tarvomex_test_sphere, lb, ub, ...
-    {'PlotFcn', @(x, v, s) strcmp(s, 'iter')}, -1, 'global search had stopped'
+    {'PlotFcn', @(x, v, s) strcmp(s, 'iter')}, -1, 'output function had stopped'
   'the time limit passed', @slow_sphere, lb, ub, ...
     {'MaxTime', 0.05, 'RefinementCycles', 5, 'SubdomainCycles', intmax('int32')}, -5, 'time limit'
   'only NaN costs', @(x) NaN, lb, ub, {}, 0, 'nothing left to improve'
