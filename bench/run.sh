@@ -110,14 +110,12 @@ if runs engine || runs host || runs handle || runs vectorized; then
 fi
 
 octave=(octave-cli --no-gui --norc --quiet --no-history --eval)
-host_path="addpath('$build/octave'); addpath('$build/floor'); addpath('$bench/host');"
+cmake_path="addpath('$build/octave'); addpath('$build/floor'); addpath('$bench/host');"
 
-if runs host; then
-  echo "== Host overhead"
-  # Many short alternating repetitions: a single one can be off by 15% on a
-  # shared machine. First the CMake build's tarvomex, then the package's, as
-  # pkg install builds and installs it.
-  "${octave[@]}" "$host_path host_overhead('$raw/host-cmake.txt', 31, 20000, 'CMake')"
+# The sections after the engine's time what users install: the Octave
+# package, built and installed by pkg install as a user's session does.
+if runs host || runs memory || runs handle || runs starts || runs vectorized || runs checkpoint; then
+  echo "== The Octave package"
   package_home="$build/package-home"
   rm -rf "$package_home" && mkdir -p "$package_home/prefix"
   tarball="$(bash "$ROOT/scripts/package.sh" "$package_home")"
@@ -126,7 +124,15 @@ if runs host; then
     exit 1
   }
   package_mex="$(cat "$raw/package-folder.txt")"
-  "${octave[@]}" "addpath('$package_mex'); addpath('$build/floor'); addpath('$bench/host'); host_overhead('$raw/host-package.txt', 31, 20000, 'package')"
+fi
+host_path="addpath('${package_mex:-}'); addpath('$build/floor'); addpath('$bench/host');"
+
+if runs host; then
+  echo "== Host overhead"
+  # Many short alternating repetitions: a single one can be off by 15% on a
+  # shared machine. First the CMake build's tarvomex, then the package's.
+  "${octave[@]}" "$cmake_path host_overhead('$raw/host-cmake.txt', 31, 20000, 'CMake')"
+  "${octave[@]}" "$host_path host_overhead('$raw/host-package.txt', 31, 20000, 'package')"
 fi
 
 if runs memory; then
