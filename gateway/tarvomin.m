@@ -267,7 +267,12 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    checkpoint written last. A local finish in progress
 %                    (HybridFcn) starts again from its start point, or
 %                    NLopt's from the end of its latest phase, which gives
-%                    the same result; parallel starts each keep a
+%                    the same result (with the default scheme the
+%                    checkpoints come after the lead, at the short search's
+%                    cycles and at the end of each phase of the finish:
+%                    a kill inside its CMA-ES phase, most of the budget,
+%                    makes that phase again; HybridFcn 'none' checkpoints
+%                    at every cycle); parallel starts each keep a
 %                    checkpoint of their own beside the file (named
 %                    file.seed<seed>), gathered into it once all are back.
 %                    Each checkpoint is written beside the file
