@@ -609,13 +609,14 @@ f = @(x) tarvomin_test_log('fun', x);
 lb = [-1 -1 -1];
 ub = [1 1 1];
 other = fullfile(folder, 'other.mat');
-tarvomin(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 30, 'Display', 'off', 'CheckpointFile', other);
+tarvomin(@tarvomex_test_sphere, lb, ub, 'MaxFunEvals', 30, 'Display', 'off', 'CheckpointFile', other, ...
+  'HybridFcn', 'none');
 text = fullfile(folder, 'text.mat');
 handle = fopen(text, 'w');
 fprintf(handle, 'not a checkpoint\n');
 fclose(handle);
-checkpoint = @(file, varargin) @() tarvomin(f, lb, ub, struct('MaxFunEvals', 30, 'Display', 'off'), ...
-  'CheckpointFile', file, varargin{:});
+checkpoint = @(file, varargin) @() tarvomin(f, lb, ub, struct('MaxFunEvals', 30, 'Display', 'off', ...
+  'HybridFcn', 'none'), 'CheckpointFile', file, varargin{:});
 rows = {
   'tarvomin:badCheckpointFile',     'CheckpointFile must be a file name, a char row, not double 5$', with('CheckpointFile', 5)
   'tarvomin:badCheckpointFile',     'CheckpointFile must be a file name', with('CheckpointFile', ['ab'; 'cd'])

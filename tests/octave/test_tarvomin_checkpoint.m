@@ -110,7 +110,7 @@ function finished(folder)
 file = fullfile(folder, 'finished.mat');
 rows = {
   'the budget spent',           [-1 -1], [1 1], {'HybridFcn', 'none'}
-  'a box of one point',         [0.5 0.5], [0.5 0.5], {}
+  'a box of one point',         [0.5 0.5], [0.5 0.5], {'HybridFcn', 'none'}
   'a known point at the limit', [-1 -1], [1 1], {'InitialPoints', [0.3 0.3], 'ObjectiveLimit', 0.01, 'HybridFcn', 'none'}
   'the limit reached',          [-1 -1], [1 1], {'ObjectiveLimit', 0.05, 'HybridFcn', 'none'}
   'starts and a finish',        [-1 -1], [1 1], {'Starts', 2, 'HybridFcn', @fminsearch}
@@ -366,7 +366,7 @@ function unwritable(folder)
 missing = fullfile(folder, 'no such folder', 'c.mat');
 counter('reset');
 failure = tarvomin_test_expect_failure('no such folder', @() tarvomin(@(z) counter(z), [-1 -1], ...
-  [1 1], 'Display', 'off', 'CheckpointFile', missing), 'tarvomin:checkpointUnwritable', ...
+  [1 1], 'Display', 'off', 'CheckpointFile', missing, 'HybridFcn', 'none'), 'tarvomin:checkpointUnwritable', ...
   'No such file or directory');
 assert(~isempty(strfind(failure.message, missing)) && counter('count') == 0, ...
   'the message "%s" does not name the file, or fun ran %d times', failure.message, counter('count'));

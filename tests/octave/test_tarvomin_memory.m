@@ -19,7 +19,7 @@ checkpoint = [tempname() '.mat'];
 cleanup = onCleanup(@() delete_if_there(checkpoint));
 % (Checkpoints warm up the host's save and load first.)
 tarvomin(fun, lb, ub, 'MaxFunEvals', 1e4, 'Display', 'off', 'CheckpointFile', checkpoint, ...
-  'CheckpointInterval', 0);
+  'CheckpointInterval', 0, 'HybridFcn', 'none');
 delete_if_there(checkpoint);
 runs = {
   'a handle',                                1e6, {}
