@@ -67,12 +67,6 @@ const char* const RESUMABLE_NAMES[FIRST_EXTRA + RESUMABLE_EXTRA_COUNT] = {
     reject_private_input(RESUMABLE_NAMES, FIRST_EXTRA + slot, expected);
 }
 
-bool is_form(int nrhs, const mxArray* prhs[], const char* name) {
-    char form[16];
-    return nrhs >= 1 && mxIsClass(prhs[0], "char") &&
-           mxGetString(prhs[0], form, sizeof form) == 0 && std::strcmp(form, name) == 0;
-}
-
 double seconds_input(const mxArray* array, int slot) {
     if (!is_real_numeric_scalar(array) || !(mxGetScalar(array) >= 0)) {
         reject_extra(slot, "a number of seconds, at least 0");
@@ -437,7 +431,7 @@ const char* const COMMIT_NAMES[3] = {"form", "written file", "checkpoint file"};
 
 }  // namespace
 
-bool is_resumable_call(int nrhs, const mxArray* prhs[]) { return is_form(nrhs, prhs, "resumable"); }
+bool is_resumable_call(int nrhs, const mxArray* prhs[]) { return is_call_form(nrhs, prhs, "resumable"); }
 
 void run_resumable_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     if (nrhs != 1 + TARVOMIN_INPUT_COUNT + RESUMABLE_EXTRA_COUNT || nlhs > RESUMABLE_OUTPUT_COUNT) {
@@ -484,7 +478,7 @@ void run_resumable_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
     if (!done) raise_pending_error();
 }
 
-bool is_commit_call(int nrhs, const mxArray* prhs[]) { return is_form(nrhs, prhs, "commit"); }
+bool is_commit_call(int nrhs, const mxArray* prhs[]) { return is_call_form(nrhs, prhs, "commit"); }
 
 void run_commit_call(int nlhs, mxArray* /*plhs*/[], int nrhs, const mxArray* prhs[]) {
     if (nrhs != 3 || nlhs > 0) {

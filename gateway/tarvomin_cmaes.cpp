@@ -344,11 +344,7 @@ void run_phase(int nlhs, mxArray* plhs[], const CmaesInputs& inputs) {
 
 }  // namespace
 
-bool is_cmaes_call(int nrhs, const mxArray* prhs[]) {
-    char form[8];
-    return nrhs >= 1 && mxIsClass(prhs[0], "char") &&
-           mxGetString(prhs[0], form, sizeof form) == 0 && std::strcmp(form, "cmaes") == 0;
-}
+bool is_cmaes_call(int nrhs, const mxArray* prhs[]) { return is_call_form(nrhs, prhs, "cmaes"); }
 
 void run_cmaes_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 #if defined(TARVOMEX_HAVE_PAGMO)
@@ -357,12 +353,7 @@ void run_cmaes_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     constexpr bool available = false;
 #endif
     if (nrhs == 1) {
-        if (nlhs > 1) {
-            report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                         "tarvomin_mex is tarvomin's own: call tarvomin instead (it gives 1 "
-                         "result here)");
-        }
-        plhs[0] = mxCreateLogicalScalar(available);
+        answer_availability(nlhs, plhs, available);
         return;
     }
     CmaesInputs inputs;

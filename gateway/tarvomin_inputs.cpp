@@ -1,6 +1,7 @@
 #include "tarvomin_inputs.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "error_ids.h"
@@ -153,4 +154,19 @@ CostTarget fun_target(const mxArray* fun) {
             tarvomin_error_id::OBJECTIVE_FAILED,
             tarvomin_error_id::OBJECTIVE_NO_RESULT,
             tarvomin_error_id::BAD_OBJECTIVE_RESULT};
+}
+
+bool is_call_form(int nrhs, const mxArray* prhs[], const char* name) {
+    char form[16];
+    return nrhs >= 1 && mxIsClass(prhs[0], "char") &&
+           mxGetString(prhs[0], form, sizeof form) == 0 && std::strcmp(form, name) == 0;
+}
+
+void answer_availability(int nlhs, mxArray* plhs[], bool available) {
+    if (nlhs > 1) {
+        report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (it gives 1 "
+                     "result here)");
+    }
+    plhs[0] = mxCreateLogicalScalar(available);
 }

@@ -56,6 +56,13 @@ struct TarvominInputs {
     double max_evaluations;   // the search ends at this many, may be Inf
 };
 
+// Whether the call is the private MEX's form of that name (its first input).
+bool is_call_form(int nrhs, const mxArray* prhs[], const char* name);
+
+// A form's one-input call answers whether this build has what it needs
+// (NLopt, pagmo2) as a logical.
+void answer_availability(int nlhs, mxArray* plhs[], bool available);
+
 // With seed_per_start the seed input may hold several seeds, one per start.
 void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs,
                           bool seed_per_start = false);

@@ -361,11 +361,7 @@ LocalResult run_local(const LocalInputs& inputs) {
 
 }  // namespace
 
-bool is_local_call(int nrhs, const mxArray* prhs[]) {
-    char form[8];
-    return nrhs >= 1 && mxIsClass(prhs[0], "char") &&
-           mxGetString(prhs[0], form, sizeof form) == 0 && std::strcmp(form, "local") == 0;
-}
+bool is_local_call(int nrhs, const mxArray* prhs[]) { return is_call_form(nrhs, prhs, "local"); }
 
 void run_local_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
 #if defined(TARVOMEX_HAVE_NLOPT)
@@ -374,12 +370,7 @@ void run_local_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     constexpr bool available = false;
 #endif
     if (nrhs == 1) {
-        if (nlhs > 1) {
-            report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                         "tarvomin_mex is tarvomin's own: call tarvomin instead (it gives 1 "
-                         "result here)");
-        }
-        plhs[0] = mxCreateLogicalScalar(available);
+        answer_availability(nlhs, plhs, available);
         return;
     }
     LocalInputs inputs;

@@ -209,11 +209,7 @@ void fill_results(int nlhs, mxArray* plhs[], const TarvominInputs& inputs,
 
 }  // namespace
 
-bool is_vectorized_call(int nrhs, const mxArray* prhs[]) {
-    char form[16];
-    return nrhs >= 1 && mxIsClass(prhs[0], "char") &&
-           mxGetString(prhs[0], form, sizeof form) == 0 && std::strcmp(form, "vectorized") == 0;
-}
+bool is_vectorized_call(int nrhs, const mxArray* prhs[]) { return is_call_form(nrhs, prhs, "vectorized"); }
 
 void run_vectorized_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     TarvominInputs inputs;
