@@ -1092,7 +1092,12 @@ void rows_fun(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
             "fun was handed a " + std::to_string(m) + "-by-" + std::to_string(mxGetN(X)) +
                 " matrix");
     const int call = static_cast<int>(step_active->rows.size());
-    require(call < CALL_BUDGET, "a search in step longer than the budget");
+    // Long searches end here, as with one point per call, so that a run
+    // stays short; the call must then end with this error.
+    if (call >= CALL_BUDGET) {
+        note_failure(Outcome::HOST_ERROR, "fuzz:budget", "search in step longer than the budget");
+        throw standin::HostError{"fuzz:budget", "search in step longer than the budget"};
+    }
     std::vector<std::vector<double>> rows(m, std::vector<double>(n));
     std::vector<double> costs(m);
     for (std::size_t r = 0; r < m; ++r) {
