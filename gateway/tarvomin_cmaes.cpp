@@ -52,13 +52,7 @@ const char* const SLOT_NAMES[CMAES_INPUT_COUNT] = {
     "step",        "evaluations", "tolerance",    "objective limit", "time limit",  "seed",
 };
 
-struct CmaesInputs {
-    const mxArray* fun;
-    const mxArray* lower;  // its shape is every point's
-    int dimension;
-    const double* lower_values;
-    const double* upper_values;
-    const double* start;
+struct CmaesInputs : FinishStart {
     double start_cost;
     double step;  // a fraction of each variable's range
     long long max_evaluations;
@@ -96,29 +90,8 @@ void require_box_and_start(const CmaesInputs& inputs) {
 }
 
 void read_cmaes_inputs(int nlhs, int nrhs, const mxArray* prhs[], CmaesInputs* inputs) {
-    if (nlhs > CMAES_OUTPUT_COUNT) {
-        report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the cmaes form: it "
-                     "gives %d results)",
-                     CMAES_OUTPUT_COUNT);
-    }
-    if (nrhs != CMAES_INPUT_COUNT) {
-        report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the cmaes form: it "
-                     "takes 1 or %d inputs)",
-                     CMAES_INPUT_COUNT);
-    }
-    if (!is_function_handle(prhs[CIN_FUN])) reject(CIN_FUN, "a function handle");
-    inputs->fun = prhs[CIN_FUN];
-    const std::size_t count = mxGetNumberOfElements(prhs[CIN_LOWER]);
-    if (count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        reject(CIN_LOWER, "a real double array of 1 to 2^31 - 1 values");
-    }
-    inputs->lower = prhs[CIN_LOWER];
-    inputs->dimension = static_cast<int>(count);
-    inputs->lower_values = read_private_values(SLOT_NAMES, prhs, CIN_LOWER, count);
-    inputs->upper_values = read_private_values(SLOT_NAMES, prhs, CIN_UPPER, count);
-    inputs->start = read_private_values(SLOT_NAMES, prhs, CIN_START, count);
+    read_finish_start({"cmaes", CMAES_INPUT_COUNT, CMAES_OUTPUT_COUNT, SLOT_NAMES}, nlhs, nrhs, prhs,
+                      inputs);
     require_box_and_start(*inputs);
     inputs->start_cost = read_scalar(prhs, CIN_START_COST);
     if (!std::isfinite(inputs->start_cost)) reject(CIN_START_COST, "a finite cost");

@@ -170,3 +170,33 @@ void answer_availability(int nlhs, mxArray* plhs[], bool available) {
     }
     plhs[0] = mxCreateLogicalScalar(available);
 }
+
+void read_finish_start(const FinishForm& form, int nlhs, int nrhs, const mxArray* prhs[],
+                       FinishStart* start) {
+    enum { FUN = 1, LOWER, UPPER, START };
+    if (nlhs > form.output_count) {
+        report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the %s form: it "
+                     "gives %d results)",
+                     form.name, form.output_count);
+    }
+    if (nrhs != form.input_count) {
+        report_error(tarvomin_error_id::PRIVATE_INPUTS,
+                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the %s form: it "
+                     "takes 1 or %d inputs)",
+                     form.name, form.input_count);
+    }
+    if (!is_function_handle(prhs[FUN])) {
+        reject_private_input(form.slot_names, FUN, "a function handle");
+    }
+    start->fun = prhs[FUN];
+    const std::size_t count = mxGetNumberOfElements(prhs[LOWER]);
+    if (count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        reject_private_input(form.slot_names, LOWER, "a real double array of 1 to 2^31 - 1 values");
+    }
+    start->lower = prhs[LOWER];
+    start->dimension = static_cast<int>(count);
+    start->lower_values = read_private_values(form.slot_names, prhs, LOWER, count);
+    start->upper_values = read_private_values(form.slot_names, prhs, UPPER, count);
+    start->start = read_private_values(form.slot_names, prhs, START, count);
+}

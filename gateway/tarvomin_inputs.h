@@ -67,6 +67,31 @@ void answer_availability(int nlhs, mxArray* plhs[], bool available);
 void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs,
                           bool seed_per_start = false);
 
+// What the finishes' private forms (NLopt's 'local', pagmo2's 'cmaes') begin
+// with: fun, lb, ub and the start point in inputs 2 to 5, after the form's
+// name.
+struct FinishStart {
+    const mxArray* fun;
+    const mxArray* lower;  // its shape is every point's
+    int dimension;
+    const double* lower_values;
+    const double* upper_values;
+    const double* start;
+};
+
+struct FinishForm {
+    const char* name;  // as the refusals name it: "local", "cmaes"
+    int input_count;
+    int output_count;
+    const char* const* slot_names;
+};
+
+// The counts of inputs and results, then fun, lb, ub and the start by their
+// kinds and sizes; whether the start lies in the box is each form's check,
+// in its own order.
+void read_finish_start(const FinishForm& form, int nlhs, int nrhs, const mxArray* prhs[],
+                       FinishStart* start);
+
 // Checks shared by the private MEX's call forms (this one and the local
 // finish's): a refusal names the input by its place and by the form's own
 // name for it, slot_names[slot].

@@ -50,13 +50,7 @@ const char* const SLOT_NAMES[LOCAL_INPUT_COUNT] = {
 const char* const METHOD_NAMES[] = {"bobyqa", "sbplx", "cobyla"};
 constexpr int METHOD_COUNT = 3;
 
-struct LocalInputs {
-    const mxArray* fun;
-    const mxArray* lower;  // its shape is every point's
-    int dimension;
-    const double* lower_values;
-    const double* upper_values;
-    const double* start;
+struct LocalInputs : FinishStart {
     double start_cost;
     int method;  // index into METHOD_NAMES
     const double* step;
@@ -111,29 +105,9 @@ void require_box_and_start(const LocalInputs& inputs) {
 }
 
 void read_local_inputs(int nlhs, int nrhs, const mxArray* prhs[], LocalInputs* inputs) {
-    if (nlhs > LOCAL_OUTPUT_COUNT) {
-        report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the local form: it "
-                     "gives %d results)",
-                     LOCAL_OUTPUT_COUNT);
-    }
-    if (nrhs != LOCAL_INPUT_COUNT) {
-        report_error(tarvomin_error_id::PRIVATE_INPUTS,
-                     "tarvomin_mex is tarvomin's own: call tarvomin instead (the local form: it "
-                     "takes 1 or %d inputs)",
-                     LOCAL_INPUT_COUNT);
-    }
-    if (!is_function_handle(prhs[LIN_FUN])) reject(LIN_FUN, "a function handle");
-    inputs->fun = prhs[LIN_FUN];
-    const std::size_t count = mxGetNumberOfElements(prhs[LIN_LOWER]);
-    if (count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        reject(LIN_LOWER, "a real double array of 1 to 2^31 - 1 values");
-    }
-    inputs->lower = prhs[LIN_LOWER];
-    inputs->dimension = static_cast<int>(count);
-    inputs->lower_values = read_values(prhs, LIN_LOWER, count);
-    inputs->upper_values = read_values(prhs, LIN_UPPER, count);
-    inputs->start = read_values(prhs, LIN_START, count);
+    read_finish_start({"local", LOCAL_INPUT_COUNT, LOCAL_OUTPUT_COUNT, SLOT_NAMES}, nlhs, nrhs, prhs,
+                      inputs);
+    const auto count = static_cast<std::size_t>(inputs->dimension);
     inputs->start_cost = read_scalar(prhs, LIN_START_COST);
     if (!std::isfinite(inputs->start_cost)) reject(LIN_START_COST, "a finite cost");
     inputs->method = read_method(prhs[LIN_METHOD]);
