@@ -4,27 +4,12 @@ function have = tarvomin_test_have_default()
 % what it must be (TARVOMEX_EXPECT_PAGMO, 1 or 0, set by CMake for its
 % tests), the two must agree with it and with NLopt's presence, so that a
 % build meant to have the default never skips its tests.
-try
-  tarvomin(@(x) 0, 0, 1, 'MaxFunEvals', 40, 'Display', 'off');
-  have = true;
-catch failure
-  if ~strcmp(failure.identifier, 'tarvomin:defaultUnavailable')
-    rethrow(failure);
-  end
-  have = false;
-end
+have = tarvomin_test_runs('tarvomin:defaultUnavailable', 'MaxFunEvals', 40);
 expected = getenv('TARVOMEX_EXPECT_PAGMO');
 if ~isempty(expected)
   should = strcmp(expected, '1') && tarvomin_test_have_nlopt();
   assert(have == should, ['the build should %s the default scheme, but tarvomin %s it'], ...
-    pick(should, 'run', 'refuse'), pick(have, 'runs', 'refuses'));
+    tarvomin_test_pick(should, 'run', 'refuse'), tarvomin_test_pick(have, 'runs', 'refuses'));
 end
 end
 
-function text = pick(condition, yes, no)
-if condition
-  text = yes;
-else
-  text = no;
-end
-end

@@ -10,24 +10,12 @@ searches = {
   {@tarvomex_test_sphere, -ones(5, 1), ones(5, 1), {'SubdomainCycles', 8, 'RefinementCycles', 7, ...
     'Resolution', 1e-6, 'Display', 'iter', 'OutputFcn', @(x, values, state) false, 'HybridFcn', 'none'}}
 };
-if has_default()
+if tarvomin_test_runs('tarvomin:defaultUnavailable', 'MaxFunEvals', 40)
+  % The default scheme runs only in a build with NLopt and pagmo2.
   searches{end + 1} = {@(x) sum((x - 0.2) .^ 2) + 3 * (x(1) - x(2)) ^ 2, -ones(1, 4), ones(1, 4), ...
     {'MaxFunEvals', 2500, 'Seed', 9}};
 end
 results = cellfun(@run_search, searches, 'UniformOutput', false);
-end
-
-function yes = has_default()
-% The default scheme runs only in a build with NLopt and pagmo2.
-try
-  tarvomin(@(x) 0, 0, 1, 'MaxFunEvals', 40, 'Display', 'off');
-  yes = true;
-catch failure
-  if ~strcmp(failure.identifier, 'tarvomin:defaultUnavailable')
-    rethrow(failure);
-  end
-  yes = false;
-end
 end
 
 function result = run_search(search)
