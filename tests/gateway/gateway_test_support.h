@@ -40,16 +40,18 @@ struct ArrayImage {
     bool complex = false;
     std::vector<double> values;
     std::vector<mwSize> dimensions;  // all of them, rows and columns first
+    std::string text;                // a char array's text
 };
 
 inline ArrayImage image_of(const mxArray* array) {
     ArrayImage image{mxGetClassName(array), mxGetM(array), mxGetN(array), mxIsComplex(array),
-                     {}, {}};
+                     {}, {}, {}};
     if (const double* data = mxGetPr(array)) {
         image.values.assign(data, data + mxGetNumberOfElements(array));
     }
     const mwSize* dimensions = mxGetDimensions(array);
     image.dimensions.assign(dimensions, dimensions + mxGetNumberOfDimensions(array));
+    if (mxIsClass(array, "char")) image.text = standin::text_of(array);
     return image;
 }
 

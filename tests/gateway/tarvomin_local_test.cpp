@@ -71,33 +71,12 @@ protected:
     }
 
     LocalCall local_with(std::vector<mxArray*> inputs, int nlhs = 5) {
-        fun_log = {};
-        LocalCall call;
-        const long long before = static_cast<long long>(standin::live_arrays()) -
-                                 static_cast<long long>(inputs.size());
-        std::vector<const mxArray*> prhs(inputs.begin(), inputs.end());
-        std::vector<mxArray*> plhs(static_cast<std::size_t>(std::max(nlhs, 1)), nullptr);
-        try {
-            mexFunction(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.data());
-        } catch (const standin::HostError& error) {
-            call.result.outcome = Outcome::HostError;
-            call.result.identifier = error.identifier;
-            call.result.message = error.message;
-        } catch (const standin::Interrupt&) {
-            call.result.outcome = Outcome::Interrupted;
+        LocalCall local{call(std::move(inputs), nlhs), {}};
+        if (local.result.slots.size() > 4 && local.result.slots[4]) {
+            local.message = local.result.slots[4]->text;
         }
-        for (std::size_t i = 0; i < plhs.size(); ++i) {
-            if (i == 4 && plhs[i] != nullptr) call.message = standin::text_of(plhs[i]);
-            call.result.slots.push_back(plhs[i] ? std::optional<ArrayImage>(image_of(plhs[i]))
-                                                : std::nullopt);
-            mxDestroyArray(plhs[i]);
-        }
-        for (mxArray* input : inputs) mxDestroyArray(input);
-        call.result.left_alive = static_cast<long long>(standin::live_arrays()) - before;
-        EXPECT_EQ(call.result.left_alive, 0) << describe(call.result);
-        EXPECT_EQ(standin::invalid_destroys(), 0u);
         EXPECT_FALSE(bridge_state.in_call);
-        return call;
+        return local;
     }
 };
 
