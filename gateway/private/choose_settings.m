@@ -78,18 +78,19 @@ function settings = known_points_in_budget(settings, has_budget, global_budget)
 settings.search_evaluations = Inf;
 known = size(settings.initial_points, 1);
 settings.known_in_budget = known > 0 && has_budget && settings.starts == 1;
-if ~settings.known_in_budget
-  return;
-end
+counted = known * settings.known_in_budget;
 if isfield(settings.hybrid, 'lead_share')
   % The default scheme gives the search a sliver of the budget: the known
-  % points come out of the phases after it, which are most of it (the
-  % lead takes at most a tenth).
-  phases = settings.budget - global_budget - floor(0.1 * settings.budget);
-  if known > phases - 2
+  % points come out of what its lead and the phases after the search share.
+  settings.lead_room = settings.budget - global_budget - counted;
+  if settings.known_in_budget && settings.lead_room < 2
     fail('tarvomin:badInitialPoints', ['option InitialPoints has %d points, but the budget must ' ...
-      'leave the default scheme''s phases at least 2 of their %d evaluations'], known, phases);
+      'leave the default scheme''s phases at least 2 of their %d evaluations'], known, ...
+      settings.budget - global_budget);
   end
+  return;
+end
+if ~settings.known_in_budget
   return;
 end
 if known > global_budget - 2

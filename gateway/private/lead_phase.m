@@ -9,9 +9,13 @@ if isempty(settings.hybrid) || ~isfield(settings.hybrid, 'lead_share') || ...
   return;
 end
 free = ub(:) > lb(:);
-% At small budgets, enough for bobyqa's first model and some steps.
-cap = floor(min(0.1 * settings.budget, max(settings.hybrid.lead_share * settings.budget, ...
-  10 * (nnz(free) + 1))));
+% lead_least per free variable (and one more) whatever the budget, since
+% at small budgets bobyqa finds more than the phases after it would; at
+% most lead_most of what the known points and the search leave, and 2 of
+% that always for the finish.
+room = settings.lead_room;
+cap = floor(min([settings.hybrid.lead_most * room, room - 2, ...
+  max(settings.hybrid.lead_share * settings.budget, settings.hybrid.lead_least * (nnz(free) + 1))]));
 if cap < 2 || ~any(free) || ~(settings.max_time - toc(clock) > 0)
   return;
 end

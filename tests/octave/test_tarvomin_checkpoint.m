@@ -51,8 +51,8 @@ function default_scheme(folder)
 % Its checkpoints come after the lead, at the search's cycles and at the
 % end of each phase of the finish (a phase in progress runs again from its
 % start, which gives the same bits).
-resumed_from = expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), {'MaxFunEvals', 3000}, 3);
-assert(any(resumed_from > 0 & resumed_from < 100), ['no copy resumed after the lead alone ' ...
+resumed_from = expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), {'MaxFunEvals', 6000}, 3);
+assert(any(resumed_from > 0 & resumed_from < 150), ['no copy resumed after the lead and the search ' ...
   '(the copies held %s)'], mat2str(resumed_from));
 end
 

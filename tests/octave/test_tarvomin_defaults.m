@@ -1,9 +1,10 @@
 function test_tarvomin_defaults()
 % tarvomin's default scheme (the lead bobyqa, the search on a short share,
-% pagmo2's CMA-ES, bobyqa and sbplx, then phases) and HybridFcn 'none', the
-% search alone: what runs when HybridFcn is not set, the budget kept to the
-% evaluation in every phase, the same bits on every call, and fun's errors,
-% the time limit and the objective limit inside the CMA-ES phase. A build
+% pagmo2's CMA-ES, the pass over the variables one at a time, bobyqa and
+% sbplx, then phases) and HybridFcn 'none', the search alone: what runs when
+% HybridFcn is not set, the budget kept to the evaluation in every phase,
+% the same bits on every call, and fun's errors, the time limit and the
+% objective limit inside the CMA-ES phase and the pass. A build
 % without NLopt or pagmo2 must refuse the default before any evaluation
 % and still run HybridFcn 'none'.
 tarvomin_test_setup();
@@ -19,6 +20,8 @@ if tarvomin_test_have_default()
     'an error or a bad result of fun in the CMA-ES phase reaches the caller unchanged', @cmaes_failures
     'MaxTime ends the CMA-ES phase after the call of fun past it', @cmaes_time_limit
     'ObjectiveLimit ends the scheme with exit flag 1', @objective_limit
+    'the pass over the variables finds the narrow well in each of them', @sweep_finds_wells
+    'ObjectiveLimit and MaxTime end the pass at the call of fun that reaches or passes them', @sweep_stops
   }];
 else
   cases = [common; {
@@ -73,7 +76,7 @@ lb = -ones(1, 4);
 ub = 2 * ones(1, 4);
 [scheme, calls] = counted(@tilted, lb, ub, 'MaxFunEvals', 3000, 'Seed', 4);
 hybrid = scheme.output.hybrid;
-assert(strcmp(hybrid.method, 'cmaes, bobyqa, sbplx') && hybrid.funcCount > 0, ...
+assert(strcmp(hybrid.method, 'cmaes, sweep, bobyqa, sbplx') && hybrid.funcCount > 0, ...
   'the default ran %s with %d evaluations', hybrid.method, hybrid.funcCount);
 assert(calls == scheme.output.funcCount && calls <= 3000, 'fun ran %d times, funcCount %d', calls, ...
   scheme.output.funcCount);
@@ -98,10 +101,11 @@ end
 end
 
 function budgets()
-% Rows of {dimension, budget}: tiny budgets, budgets below one phase and
-% budgets with several phases; each also with Starts 2 and in a box with a
-% fixed variable.
-rows = {1, 2; 1, 37; 2, 5; 3, 60; 3, 199; 5, 1000; 8, 4321};
+% Rows of {dimension, budget}: tiny budgets, budgets below one phase,
+% budgets with several phases and budgets whose finish has room for the
+% pass over the variables (1, 1000 and 2, 2000); each also with Starts 2
+% and in a box with a fixed variable.
+rows = {1, 2; 1, 37; 2, 5; 3, 60; 3, 199; 5, 1000; 8, 4321; 1, 1000; 2, 2000};
 for i = 1:size(rows, 1)
   [n, budget] = rows{i, :};
   for variant = {{}, {'Starts', 2}, {'fixed'}}
@@ -257,6 +261,62 @@ ub = 2 * ones(1, 5);
 [r, calls] = counted(@tilted, lb, ub, 'MaxFunEvals', 20000, 'ObjectiveLimit', 1e-6);
 assert(r.exitflag == 1 && r.fval <= 1e-6 && calls == r.output.funcCount && calls < 20000, ...
   'exit flag %d, cost %g after %d evaluations', r.exitflag, r.fval, calls);
+end
+
+function f = wells(x)
+% A narrow deep well in each variable, at WELLS, on a rippled floor: a sum of
+% one-variable terms that neither CMA-ES nor the search solves at this
+% budget, and a pass over the variables does.
+x = x(:);
+f = sum(0.5 * (1 - cos(8 * x)) + 0.02 * x .^ 2 - 3 * exp(-((x - WELLS()) / 0.1) .^ 2));
+end
+
+function centres = WELLS()
+centres = linspace(-3.7, 4.1, 10)';
+end
+
+function sweep_finds_wells()
+lb = -5 * ones(1, 10);
+ub = 5 * ones(1, 10);
+for seed = 1:2
+  [r, calls] = counted(@wells, lb, ub, 'MaxFunEvals', 20000, 'Seed', seed);
+  assert(max(abs(r.x(:) - WELLS())) < 0.01 && r.fval < -23.8, ...
+    'seed %d: %.6g at %s, %.3g from the wells', seed, r.fval, mat2str(r.x, 4), max(abs(r.x(:) - WELLS())));
+  assert(calls == r.output.funcCount && calls <= 20000, 'seed %d: fun ran %d times, funcCount %d', seed, ...
+    calls, r.output.funcCount);
+end
+end
+
+function sweep_stops()
+lb = -5 * ones(1, 10);
+ub = 5 * ones(1, 10);
+% Only the pass gets below -23.8 (sweep_finds_wells): the call ends at the
+% call of fun that does.
+[r, calls] = counted(@wells, lb, ub, 'MaxFunEvals', 20000, 'Seed', 1, 'ObjectiveLimit', -23.8);
+costs = cellfun(@wells, tarvomin_test_log().fun);
+assert(r.exitflag == 1 && calls == r.output.funcCount && calls < 20000 && costs(end) <= -23.8 && ...
+  all(costs(1:end - 1) > -23.8), 'exit flag %d after %d evaluations, the last cost %.6g', r.exitflag, ...
+  calls, costs(end));
+% Where the pass begins: variable 1 at the box's lower bound, then one
+% grid step up, every other variable held.
+points = cat(1, tarvomin_test_log().fun{:});
+step = (ub(1) - lb(1)) / 100;
+begins = find(points(1:end - 1, 1) == lb(1) & points(2:end, 1) == lb(1) + step & ...
+  all(points(1:end - 1, 2:end) == points(2:end, 2:end), 2), 1);
+assert(~isempty(begins), 'no pass over the variables in the %d points', calls);
+% Slow from just after there: MaxTime passes inside the pass, which ends at
+% the first call after it with the best point so far.
+tarvomin_test_log('start', @wells);
+slow = @(x) slow_after(begins + 5, 0.05, x);
+[x, fval, exitflag, output] = tarvomin(slow, lb, ub, 'MaxFunEvals', 20000, 'Seed', 1, 'MaxTime', 1, ...
+  'Display', 'off');
+calls = numel(tarvomin_test_log().fun);
+assert(exitflag == -5 && output.funcCount == calls && calls < begins + 10 * 161, ...
+  'exit flag %d after %d evaluations (%d calls; the pass began at %d)', exitflag, output.funcCount, calls, ...
+  begins);
+assert(fval == min(cellfun(@wells, tarvomin_test_log().fun)) && ...
+  ~isempty(strfind(output.hybrid.message, 'time limit of 1 seconds')), 'cost %g, message "%s"', fval, ...
+  output.hybrid.message);
 end
 
 function unavailable()
