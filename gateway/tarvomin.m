@@ -10,11 +10,12 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   tarvomin is a stochastic global minimiser for costs that have no
 %   gradient to offer and may have many local minima. By default it runs a
 %   scheme of several methods inside one budget: NLopt's bobyqa from the
-%   box's center (1% of the budget), the search of tarvomex (0.3%), pagmo2's
-%   CMA-ES with restarts of doubling population from the best point so far
-%   (70% of the rest), then bobyqa and sbplx, and while budget is left,
-%   phases of the search with the next seed and the same finish (see
-%   HybridFcn). With HybridFcn 'none' it runs the search alone: it draws
+%   box's center (1% of the budget, at least 100 evaluations per variable),
+%   the search of tarvomex (0.3%), pagmo2's CMA-ES with restarts of
+%   doubling population from the best point so far (70% of the rest), a
+%   pass over the variables one at a time, then bobyqa and sbplx, and while
+%   budget is left, phases of the search with the next seed and the same
+%   finish (see HybridFcn). With HybridFcn 'none' it runs the search alone: it draws
 %   points inside the box from a probability distribution on each variable,
 %   concentrates the distributions around the best point found, narrows
 %   the box around the best results between subdomain cycles, and starts
@@ -180,7 +181,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    MaxFunctionEvaluations; x and fval are the lowest cost
 %                    of all. Not set or [] (default): the default scheme,
 %                      1. bobyqa from the box's center on 1% of the budget
-%                         (at least 10 x (N + 1) evaluations, at most 10%),
+%                         (at least 100 x (N + 1) evaluations, at most 90%
+%                         of what the known points and the search leave),
 %                         before the search;
 %                      2. the search on 0.3% of the budget (its options
 %                         shape it: Seed, Starts, UseParallel, Resolution);
@@ -189,8 +191,14 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                         70% of what is left: its first run with a step of
 %                         a tenth of each variable's range, each later run
 %                         from a uniform point with twice the population;
-%                         then bobyqa and sbplx from its best point, each
-%                         until it converges;
+%                         then, when 161 evaluations per free variable are
+%                         left, a pass over the variables: each in turn,
+%                         the others held, at 101 values across its range
+%                         and on a finer grid around the 3 lowest, taking
+%                         the lowest (it solves sums of one-variable terms
+%                         however many minima they have); then bobyqa and
+%                         sbplx from the best point, each until it
+%                         converges;
 %                      4. while 200 or more evaluations are left, phases:
 %                         the search with the next seed on half of what is
 %                         left, then step 3 from its best point.

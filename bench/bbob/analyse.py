@@ -38,7 +38,9 @@ LABELS = {"cma-ipop": "CMA-ES, IPOP restarts (cmaes)", "dual_annealing": "SciPy 
           "differential_evolution": "SciPy differential_evolution", "nlopt-crs2": "NLopt CRS2",
           "nlopt-isres": "NLopt ISRES", "nlopt-mlsl": "NLopt MLSL (LDS, BOBYQA)",
           "nlopt-direct-l": "NLopt DIRECT-L", "fminsearch-restarts": "fminsearch, restarts",
-          "tarvomin": "tarvomin defaults", "tarvomin-none": "tarvomin, HybridFcn 'none' (the search alone)",
+          "tarvomin": "tarvomin defaults",
+          "tarvomin-budget-1000": "tarvomin defaults, MaxFunctionEvaluations 1,000 x D",
+          "tarvomin-budget-100": "tarvomin defaults, MaxFunctionEvaluations 100 x D", "tarvomin-none": "tarvomin, HybridFcn 'none' (the search alone)",
           "tarvomin-fminsearch": "tarvomin, HybridFcn @fminsearch",
           "tarvomin-bobyqa": "tarvomin, 'bobyqa'", "tarvomin-sbplx": "tarvomin, 'sbplx'",
           "tarvomin-bobyqa-sbplx": "tarvomin, {'bobyqa', 'sbplx'}"}
@@ -94,6 +96,13 @@ def fraction(runs, evaluations_per_d):
         return float("nan")
     reached = sum(numpy.count_nonzero(r["hits"] <= evaluations_per_d * r["dimension"]) for r in runs)
     return reached / (len(runs) * len(TARGETS))
+
+
+def shown(runs, evaluations_per_d, digits=3):
+    """The fraction as a table shows it; a dash past the runs' own budget."""
+    if runs and all(r["budget"] < evaluations_per_d * r["dimension"] for r in runs):
+        return "-"
+    return "%.*f" % (digits, fraction(runs, evaluations_per_d))
 
 
 def ecdf(runs, grid):
@@ -189,14 +198,14 @@ def summary(settings, machine, check, methods, dimensions, budgets, select, resu
     out.append("|---|" + "---:|" * len(dimensions))
     for m in methods:
         out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(
-            " / ".join("%.3f" % fraction(select(m, d, range(1, 25)), b) for b in budgets) for d in dimensions)))
+            " / ".join(shown(select(m, d, range(1, 25)), b) for b in budgets) for d in dimensions)))
     out.append("")
     out.append("At %d x D, per group (D = %s):\n" % (factor, ", ".join(map(str, dimensions))))
     out.append("| method | " + " | ".join("f%d-f%d" % (fs[0], fs[-1]) for _, fs in GROUPS) + " |")
     out.append("|---|" + "---:|" * len(GROUPS))
     for m in methods:
         out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(
-            " / ".join("%.2f" % fraction(select(m, d, fs), factor) for d in dimensions) for _, fs in GROUPS)))
+            " / ".join(shown(select(m, d, fs), factor, 2) for d in dimensions) for _, fs in GROUPS)))
     out.append("")
     out.append("![ECDF per dimension](%s-dimensions.png)\n" % link(plot_prefix))
     put_summary(summary_path, "\n".join(out) + "\n")
@@ -229,12 +238,15 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
                               ", in two parts: the run was taken up again with `NOISELESS_RESUME=1`, which kept the "
                               "runs made and made the others" if resumed else ""))
     out.append("- Functions %s, instances %s, dimensions %s, box [-5, 5]^D; one run per method, function, instance "
-               "and dimension with a budget of %d x D evaluations, every evaluation counted, none past the budget "
+               "and dimension with a budget of %d x D evaluations (tarvomin's defaults also with a tenth and a "
+               "hundredth of it), every evaluation counted, none past the budget "
                "recorded." % (compact(settings["functions"]), compact(settings["instances"]),
                               ", ".join(map(str, dimensions)), factor))
     out.append("- A target is f - fopt <= 10^k for k = 2, 1.8, ..., -8 (51 targets); each figure is the fraction of "
                "(function, instance, target) triples reached within the budget, read off the run's best-so-far "
-               "record (anytime: the smaller budgets come from the same runs).")
+               "record (anytime: the smaller budgets come from the same runs; the rows of tarvomin's defaults "
+               "with a smaller MaxFunctionEvaluations are runs of their own, which share out that budget, "
+               "and show a dash past it).")
     out.append("- The same functions, bit for bit: Octave (noiseless_mex) and Python (the shared library) evaluated "
                "%s points (every instance's optimum, and 11 points of each function's first instance in every "
                "dimension, inside and outside the box) and %s of them differed; f(xopt) - fopt was off at %s "
@@ -276,7 +288,8 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
                "TolX = TolFun = 1e-11, restarted until the budget is spent.")
     out.append("- tarvomin with `MaxFunctionEvaluations` = budget, `Seed` = instance, in its documented "
                "settings: defaults (the lead bobyqa from the box's center, the search on 0.3% of the budget, "
-               "pagmo2's CMA-ES with doubling-population restarts, bobyqa and sbplx, then phases), `HybridFcn` "
+               "pagmo2's CMA-ES with doubling-population restarts, the pass over the variables, bobyqa and sbplx, "
+               "then phases; at 10,000 x D, 1,000 x D and 100 x D), `HybridFcn` "
                "'none' (the search alone), @fminsearch, 'bobyqa', 'sbplx', {'bobyqa', 'sbplx'}.")
     out.append("")
     for name, functions in [("All 24 functions", range(1, 25))] + \
@@ -290,14 +303,14 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
             cells = []
             for d in dimensions:
                 subset = select(m, d, functions)
-                cells.append(" / ".join("%.3f" % fraction(subset, b) for b in budgets))
+                cells.append(" / ".join(shown(subset, b) for b in budgets))
             out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(cells)))
         out.append("")
     out.append("## Per function at %d x D (D = %d)\n" % (factor, dimensions[-1]))
     out.append("| function | " + " | ".join(LABELS.get(m, m) for m in methods) + " |")
     out.append("|---|" + "---:|" * len(methods))
     for f in settings["functions"]:
-        cells = ["%.2f" % fraction(select(m, dimensions[-1], [f]), factor) for m in methods]
+        cells = [shown(select(m, dimensions[-1], [f]), factor, 2) for m in methods]
         out.append("| f%d %s | %s |" % (f, NAMES[f - 1], " | ".join(cells)))
     out.append("")
     out.append("## Time\n")

@@ -36,7 +36,8 @@ lb = -5 * ones(dimension, 1);
 ub = 5 * ones(dimension, 1);
 common = {'MaxFunctionEvaluations', budget, 'Seed', seed, 'Display', 'off'};
 switch method
-  case 'tarvomin'
+  case {'tarvomin', 'tarvomin-budget-1000', 'tarvomin-budget-100'}
+    % The last two differ only in the budget their tasks give them.
     tarvomin(@noiseless_mex, lb, ub, common{:});
   case 'tarvomin-fminsearch'
     tarvomin(@noiseless_mex, lb, ub, common{:}, 'HybridFcn', @fminsearch);

@@ -35,13 +35,19 @@ import numpy
 
 PYTHON_METHODS = ["cma-ipop", "dual_annealing", "differential_evolution", "nlopt-crs2", "nlopt-isres",
                   "nlopt-mlsl", "nlopt-direct-l"]
-OCTAVE_METHODS = ["tarvomin", "tarvomin-none", "tarvomin-fminsearch", "tarvomin-bobyqa", "tarvomin-sbplx",
-                  "tarvomin-bobyqa-sbplx", "fminsearch-restarts"]
+OCTAVE_METHODS = ["tarvomin", "tarvomin-budget-1000", "tarvomin-budget-100", "tarvomin-none",
+                  "tarvomin-fminsearch", "tarvomin-bobyqa", "tarvomin-sbplx", "tarvomin-bobyqa-sbplx",
+                  "fminsearch-restarts"]
+# The defaults again with MaxFunctionEvaluations 1,000 x D and 100 x D,
+# where that is below the run's budget: the default scheme shares out the
+# budget it is given, so a user who gives it 1,000 x D gets another run than
+# the first 1,000 x D evaluations of a run of 10,000 x D.
+BUDGET_FACTORS = {"tarvomin-budget-1000": 1000, "tarvomin-budget-100": 100}
 # Microseconds per evaluation in D = 20, beside the cost itself, measured on
 # this machine's runs: they only deal the runs to the workers evenly.
 MICROSECONDS = {"cma-ipop": 75.0, "dual_annealing": 28.0, "differential_evolution": 35.0,
                 "nlopt-crs2": 4.0, "nlopt-isres": 6.5, "nlopt-mlsl": 24.0, "nlopt-direct-l": 10.0,
-                "tarvomin": 14.0, "tarvomin-none": 9.0, "tarvomin-fminsearch": 25.0, "tarvomin-bobyqa": 10.0,
+                "tarvomin": 14.0, "tarvomin-budget-1000": 14.0, "tarvomin-budget-100": 14.0, "tarvomin-none": 9.0, "tarvomin-fminsearch": 25.0, "tarvomin-bobyqa": 10.0,
                 "tarvomin-sbplx": 9.0, "tarvomin-bobyqa-sbplx": 10.0, "fminsearch-restarts": 74.0}
 LOWER, UPPER = -5.0, 5.0
 
@@ -260,10 +266,12 @@ def plan(settings_path, workers, tasks_path, done_folder=None):
     runs = {"python": [], "octave": []}
     for language, methods in (("python", PYTHON_METHODS), ("octave", OCTAVE_METHODS)):
         for method in methods:
-            if method not in settings["methods"]:
+            factor = BUDGET_FACTORS.get(method, settings["budget_factor"])
+            if method not in settings["methods"] or factor > settings["budget_factor"] or \
+                    (method in BUDGET_FACTORS and factor == settings["budget_factor"]):
                 continue
             for dimension in settings["dimensions"]:
-                budget = settings["budget_factor"] * dimension
+                budget = factor * dimension
                 for function in settings["functions"]:
                     for instance in settings["instances"]:
                         if (method, function, instance, dimension) in done:

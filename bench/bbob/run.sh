@@ -153,8 +153,9 @@ if [ ${#summary[@]} -gt 0 ]; then
     cp "$out/ecdf-$name.png" "$ROOT/docs/images/noiseless-ecdf-$name.png"
   done
 fi
-count() { tr ',' '\n' <<< "$1" | wc -l; }
-planned=$(( 14 * 24 * $(count "$dimensions") * $(count "$instances") ))
+# Every run of the plan, the ones a resumed run had made before included.
+"$python" "$here/peers.py" plan "$settings" 2 "$raw/all-tasks.txt" > /dev/null
+planned=$(wc -l < "$raw/all-tasks.txt")
 done_runs=$(cat "$raw"/runs-*.txt | wc -l)
 if [ "$done_runs" -ne "$planned" ]; then
   echo "Only $done_runs of $planned runs were written" >&2
