@@ -23,19 +23,23 @@ end
 function default_scheme_takes_many()
 % The search gets a sliver of the budget in the default scheme: 150 known
 % points (more than that sliver) still run, first, and the call stays in
-% its budget; more than the phases hold are refused.
+% its budget; so do 1,990 of 2,000, for which the lead shrinks to what
+% they and the search leave; more than the phases hold are refused.
 bowl = @(x) sum((x - 0.3) .^ 2);
-known = 0.8 * (2 * rand(150, 3) - 1);
-tarvomin_test_log('start', bowl);
-[~, ~, ~, output] = tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -1 -1], [1 1 1], ...
-  'MaxFunEvals', 2000, 'InitialPoints', known, 'Display', 'off');
-asked = tarvomin_test_log().fun;
-assert(same_points(asked(1:150), num2cell(known, 2)'), 'the known points were not evaluated first');
-assert(output.funcCount == numel(asked) && numel(asked) <= 2000 && ...
-  output.initialPoints.funcCount == 150, 'fun ran %d times, funcCount %d', numel(asked), ...
-  output.funcCount);
+for count = [150, 1990]
+  known = 0.8 * (2 * rand(count, 3) - 1);
+  tarvomin_test_log('start', bowl);
+  [~, ~, ~, output] = tarvomin(@(x) tarvomin_test_log('fun', x), [-1 -1 -1], [1 1 1], ...
+    'MaxFunEvals', 2000, 'InitialPoints', known, 'Display', 'off');
+  asked = tarvomin_test_log().fun;
+  assert(same_points(asked(1:count), num2cell(known, 2)'), '%d: the known points were not evaluated first', ...
+    count);
+  assert(output.funcCount == numel(asked) && numel(asked) <= 2000 && ...
+    output.initialPoints.funcCount == count, '%d known points: fun ran %d times, funcCount %d', count, ...
+    numel(asked), output.funcCount);
+end
 tarvomin_test_expect_failure('more points than the phases hold', @() tarvomin(@(x) 0, ...
-  [-1 -1 -1], [1 1 1], 'MaxFunEvals', 150, 'InitialPoints', known, 'Display', 'off'), ...
+  [-1 -1 -1], [1 1 1], 'MaxFunEvals', 150, 'InitialPoints', known(1:150, :), 'Display', 'off'), ...
   'tarvomin:badInitialPoints', 'default scheme''s phases');
 end
 
