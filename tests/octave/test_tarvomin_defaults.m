@@ -276,14 +276,18 @@ centres = linspace(-3.7, 4.1, 10)';
 end
 
 function sweep_finds_wells()
-lb = -5 * ones(1, 10);
-ub = 5 * ones(1, 10);
+% A box whose grid, stepped from lb, would end a rounding past ub.
+lb = -4.7 * ones(1, 10);
+ub = 5.1 * ones(1, 10);
 for seed = 1:2
   [r, calls] = counted(@wells, lb, ub, 'MaxFunEvals', 20000, 'Seed', seed);
   assert(max(abs(r.x(:) - WELLS())) < 0.01 && r.fval < -23.8, ...
     'seed %d: %.6g at %s, %.3g from the wells', seed, r.fval, mat2str(r.x, 4), max(abs(r.x(:) - WELLS())));
   assert(calls == r.output.funcCount && calls <= 20000, 'seed %d: fun ran %d times, funcCount %d', seed, ...
     calls, r.output.funcCount);
+  points = cat(1, tarvomin_test_log().fun{:});
+  assert(all(all(points >= lb & points <= ub)), 'seed %d: a point outside the box, %s', seed, ...
+    mat2str(points(find(any(points < lb | points > ub, 2), 1), :), 17));
 end
 end
 
