@@ -26,9 +26,3 @@ end
 reached = code == 2 || fval <= settings.objective_limit;
 timed_out = code == 6;
 end
-
-function tolerance = CMAES_TOLERANCE()
-% A run ends when its costs or its points differ by less than this, and the
-% next, larger one starts.
-tolerance = 1e-12;
-end

@@ -20,8 +20,8 @@ end
 for k = free
   spacing = (ub(k) - lb(k)) / (SWEEP_POINTS() - 1);
   % Stepped from lb, the last point can round past ub.
-  grid = min(lb(k) + spacing * (0:SWEEP_POINTS() - 1), ub(k));
-  [values, costs, timed_out] = try_values(fun, x, k, grid, settings, clock);
+  coarse = min(lb(k) + spacing * (0:SWEEP_POINTS() - 1), ub(k));
+  [values, costs, timed_out] = try_values(fun, x, k, coarse, settings, clock);
   [~, order] = sort(costs);
   finer = spacing * [-FINER_POINTS():-1, 1:FINER_POINTS()] / FINER_POINTS();
   for centre = values(order(1:min(SWEEP_KEPT(), numel(order))))

@@ -229,22 +229,26 @@ end
 end
 
 function cmaes_time_limit()
-% Fast for the lead and the search, then 20 ms a call: MaxTime passes in
-% the CMA-ES phase, which ends at the first call after it.
+% Fast for the lead and the search (where the finish begins is read off a
+% call without MaxTime), then 20 ms a call: MaxTime passes in the CMA-ES
+% phase, the finish's first, which ends at the first call after it.
 lb = -ones(1, 3);
 ub = ones(1, 3);
+options = {'MaxFunEvals', 20000, 'Display', 'off'};
+[~, ~, ~, whole] = tarvomin(@tilted, lb, ub, options{:});
+finish_begins = whole.funcCount - whole.hybrid.funcCount;
 tarvomin_test_log('start', @tilted);
-slow = @(x) slow_after(300, 0.02, x);
+slow = @(x) slow_after(finish_begins + 5, 0.02, x);
 started = tic;
-[x, fval, exitflag, output] = tarvomin(slow, lb, ub, 'MaxFunEvals', 1e6, 'MaxTime', 1.5, ...
-  'Display', 'off');
+[x, fval, exitflag, output] = tarvomin(slow, lb, ub, options{:}, 'MaxTime', 1.5);
 seconds = toc(started);
 calls = numel(tarvomin_test_log().fun);
-assert(exitflag == -5 && output.funcCount == calls && calls < 1000 && seconds < 10, ...
-  'exit flag %d after %d evaluations (%d calls) and %.1f s', exitflag, output.funcCount, calls, seconds);
+assert(exitflag == -5 && output.funcCount == calls && calls > finish_begins && ...
+  calls < finish_begins + 200 && seconds < 10, ['exit flag %d after %d evaluations (%d calls; the ' ...
+  'finish began after %d) and %.1f s'], exitflag, output.funcCount, calls, finish_begins, seconds);
 assert(isfinite(fval) && all(x >= lb & x <= ub) && ...
-  ~isempty(strfind(output.message, 'time limit of 1.5 seconds')), 'cost %g, message "%s"', fval, ...
-  output.message);
+  ~isempty(strfind(output.hybrid.message, 'time limit of 1.5 seconds')), 'cost %g, message "%s"', fval, ...
+  output.hybrid.message);
 tarvomin_test_expect_recovery('MaxTime in the CMA-ES phase');
 end
 
