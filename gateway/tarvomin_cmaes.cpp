@@ -17,7 +17,6 @@
 #include "cost_bridge.h"
 #include "error_ids.h"
 #include "host_checks.h"
-#include "search.h"
 #include "tarvomin_inputs.h"
 
 #if defined(TARVOMEX_HAVE_PAGMO)
@@ -75,24 +74,10 @@ bool is_whole_in(double value, double lowest, double highest) {
     return value >= lowest && value <= highest && value == std::floor(value);
 }
 
-void require_box_and_start(const CmaesInputs& inputs) {
-    for (int i = 0; i < inputs.dimension; ++i) {
-        const double lower = inputs.lower_values[i];
-        const double upper = inputs.upper_values[i];
-        if (!std::isfinite(lower) || !std::isfinite(upper) || !(lower <= upper) ||
-            !(upper - lower <= AXIS_MAX_RANGE)) {
-            reject(CIN_UPPER, "finite, at or above the lower bound, within a usable range");
-        }
-        if (!(inputs.start[i] >= lower && inputs.start[i] <= upper)) {
-            reject(CIN_START, "a point inside the bounds");
-        }
-    }
-}
-
 void read_cmaes_inputs(int nlhs, int nrhs, const mxArray* prhs[], CmaesInputs* inputs) {
     read_finish_start({"cmaes", CMAES_INPUT_COUNT, CMAES_OUTPUT_COUNT, SLOT_NAMES}, nlhs, nrhs, prhs,
                       inputs);
-    require_box_and_start(*inputs);
+    for (int i = 0; i < inputs->dimension; ++i) require_variable_in_box(SLOT_NAMES, *inputs, i);
     inputs->start_cost = read_scalar(prhs, CIN_START_COST);
     if (!std::isfinite(inputs->start_cost)) reject(CIN_START_COST, "a finite cost");
     inputs->step = read_scalar(prhs, CIN_STEP);
@@ -304,11 +289,8 @@ void fill_results(int nlhs, mxArray* plhs[], const CmaesInputs& inputs, int code
 }
 
 void run_phase(int nlhs, mxArray* plhs[], const CmaesInputs& inputs) {
-    CmaesRun run{&inputs, {}, std::vector<double>(inputs.start, inputs.start + inputs.dimension),
-                 inputs.start_cost};
-    for (int i = 0; i < inputs.dimension; ++i) {
-        if (inputs.upper_values[i] > inputs.lower_values[i]) run.free.push_back(i);
-    }
+    CmaesRun run{&inputs, free_variables(inputs),
+                 std::vector<double>(inputs.start, inputs.start + inputs.dimension), inputs.start_cost};
     const int code = run.free.empty() ? SPENT_BUDGET : run_restarts(run);
     fill_results(nlhs, plhs, inputs, code);
 }

@@ -67,14 +67,14 @@ void read_seeds(const mxArray* prhs[], TarvominInputs* inputs) {
 
 void require_finite_box(const TarvominInputs& inputs) {
     for (int i = 0; i < inputs.dimension; ++i) {
-        const double lower = inputs.lower_values[i];
-        const double upper = inputs.upper_values[i];
-        if (!std::isfinite(lower) || !std::isfinite(upper) || !(lower <= upper) ||
-            !(upper - lower <= AXIS_MAX_RANGE)) {
+        if (!is_usable_range(inputs.lower_values[i], inputs.upper_values[i])) {
             reject(TIN_UPPER, "finite, at or above the lower bound, within a usable range");
         }
     }
 }
+
+// The finish forms' head: fun, lb, ub and the start, after the form's name.
+enum { FINISH_FUN = 1, FINISH_LOWER, FINISH_UPPER, FINISH_START };
 
 }  // namespace
 
@@ -173,7 +173,6 @@ void answer_availability(int nlhs, mxArray* plhs[], bool available) {
 
 void read_finish_start(const FinishForm& form, int nlhs, int nrhs, const mxArray* prhs[],
                        FinishStart* start) {
-    enum { FUN = 1, LOWER, UPPER, START };
     if (nlhs > form.output_count) {
         report_error(tarvomin_error_id::PRIVATE_INPUTS,
                      "tarvomin_mex is tarvomin's own: call tarvomin instead (the %s form: it "
@@ -186,17 +185,40 @@ void read_finish_start(const FinishForm& form, int nlhs, int nrhs, const mxArray
                      "takes 1 or %d inputs)",
                      form.name, form.input_count);
     }
-    if (!is_function_handle(prhs[FUN])) {
-        reject_private_input(form.slot_names, FUN, "a function handle");
+    if (!is_function_handle(prhs[FINISH_FUN])) {
+        reject_private_input(form.slot_names, FINISH_FUN, "a function handle");
     }
-    start->fun = prhs[FUN];
-    const std::size_t count = mxGetNumberOfElements(prhs[LOWER]);
+    start->fun = prhs[FINISH_FUN];
+    const std::size_t count = mxGetNumberOfElements(prhs[FINISH_LOWER]);
     if (count == 0 || count > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        reject_private_input(form.slot_names, LOWER, "a real double array of 1 to 2^31 - 1 values");
+        reject_private_input(form.slot_names, FINISH_LOWER, "a real double array of 1 to 2^31 - 1 values");
     }
-    start->lower = prhs[LOWER];
+    start->lower = prhs[FINISH_LOWER];
     start->dimension = static_cast<int>(count);
-    start->lower_values = read_private_values(form.slot_names, prhs, LOWER, count);
-    start->upper_values = read_private_values(form.slot_names, prhs, UPPER, count);
-    start->start = read_private_values(form.slot_names, prhs, START, count);
+    start->lower_values = read_private_values(form.slot_names, prhs, FINISH_LOWER, count);
+    start->upper_values = read_private_values(form.slot_names, prhs, FINISH_UPPER, count);
+    start->start = read_private_values(form.slot_names, prhs, FINISH_START, count);
+}
+
+bool is_usable_range(double lower, double upper) {
+    return std::isfinite(lower) && std::isfinite(upper) && lower <= upper && upper - lower <= AXIS_MAX_RANGE;
+}
+
+void require_variable_in_box(const char* const* slot_names, const FinishStart& start, int i) {
+    const double lower = start.lower_values[i];
+    const double upper = start.upper_values[i];
+    if (!is_usable_range(lower, upper)) {
+        reject_private_input(slot_names, FINISH_UPPER, "finite, at or above the lower bound, within a usable range");
+    }
+    if (!(start.start[i] >= lower && start.start[i] <= upper)) {
+        reject_private_input(slot_names, FINISH_START, "a point inside the bounds");
+    }
+}
+
+std::vector<int> free_variables(const FinishStart& start) {
+    std::vector<int> free;
+    for (int i = 0; i < start.dimension; ++i) {
+        if (start.upper_values[i] > start.lower_values[i]) free.push_back(i);
+    }
+    return free;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "cost_bridge.h"
 #include "host_api.h"
@@ -91,6 +92,17 @@ struct FinishForm {
 // in its own order.
 void read_finish_start(const FinishForm& form, int nlhs, int nrhs, const mxArray* prhs[],
                        FinishStart* start);
+
+// A variable's bounds the search and the finishes can work in: finite,
+// lb <= ub, and a range whose arithmetic cannot overflow.
+bool is_usable_range(double lower, double upper);
+
+// Variable i of a finish form's head: its bounds usable and the start
+// inside them, else the refusal names ub or the start.
+void require_variable_in_box(const char* const* slot_names, const FinishStart& start, int i);
+
+// The variables a finish moves: those with lb < ub, in order.
+std::vector<int> free_variables(const FinishStart& start);
 
 // Checks shared by the private MEX's call forms (this one and the local
 // finish's): a refusal names the input by its place and by the form's own

@@ -15,7 +15,6 @@
 #include "cost_bridge.h"
 #include "error_ids.h"
 #include "host_checks.h"
-#include "search.h"
 #include "tarvomin_inputs.h"
 
 #if defined(TARVOMEX_HAVE_NLOPT)
@@ -85,16 +84,8 @@ int read_method(const mxArray* array) {
 
 void require_box_and_start(const LocalInputs& inputs) {
     for (int i = 0; i < inputs.dimension; ++i) {
-        const double lower = inputs.lower_values[i];
-        const double upper = inputs.upper_values[i];
-        if (!std::isfinite(lower) || !std::isfinite(upper) || !(lower <= upper) ||
-            !(upper - lower <= AXIS_MAX_RANGE)) {
-            reject(LIN_UPPER, "finite, at or above the lower bound, within a usable range");
-        }
-        if (!(inputs.start[i] >= lower && inputs.start[i] <= upper)) {
-            reject(LIN_START, "a point inside the bounds");
-        }
-        const bool free = upper > lower;
+        require_variable_in_box(SLOT_NAMES, inputs, i);
+        const bool free = inputs.upper_values[i] > inputs.lower_values[i];
         if (!(std::isfinite(inputs.step[i]) && (free ? inputs.step[i] > 0 : inputs.step[i] >= 0))) {
             reject(LIN_STEP, "finite and positive for every variable with lb < ub");
         }
@@ -321,9 +312,7 @@ LocalResult run_local(const LocalInputs& inputs) {
     run.best_point = run.point;
     run.best_cost = inputs.start_cost;
     run.worst_cost = inputs.start_cost;
-    for (int i = 0; i < inputs.dimension; ++i) {
-        if (inputs.upper_values[i] > inputs.lower_values[i]) run.free.push_back(i);
-    }
+    run.free = free_variables(inputs);
     int code = NLOPT_SUCCESS;
     if (!run.free.empty()) optimize(run, &code);
     const long long evaluations = bridge_state.evaluation_count;
