@@ -54,50 +54,22 @@ std::vector<mxArray*> cmaes_inputs(const CmaesProblem& p) {
     };
 }
 
-struct CmaesCall {
-    CallResult result;
-    std::string message;
-};
+using CmaesCall = FinishCall;
 
 class TarvominCmaes : public TarvominTest {
 protected:
-    CmaesCall cmaes(const CmaesProblem& p, int nlhs = 5) {
-        CmaesCall cmaes_call{call(cmaes_inputs(p), nlhs), {}};
-        if (cmaes_call.result.slots.size() > 4 && cmaes_call.result.slots[4]) {
-            cmaes_call.message = cmaes_call.result.slots[4]->text;
-        }
-        EXPECT_FALSE(bridge_state.in_call);
-        return cmaes_call;
-    }
+    CmaesCall cmaes(const CmaesProblem& p, int nlhs = 5) { return finish_call(cmaes_inputs(p), nlhs); }
 };
 
 TEST_F(TarvominCmaes, AvailabilityIsReportedAsALogical) {
-    mxArray* form = standin::create_string("cmaes");
-    const mxArray* prhs[] = {form};
-    mxArray* plhs[1] = {nullptr};
-    mexFunction(1, plhs, 1, prhs);
-    ASSERT_NE(plhs[0], nullptr);
-    EXPECT_TRUE(mxIsLogical(plhs[0]));
 #if defined(TARVOMEX_HAVE_PAGMO)
-    EXPECT_EQ(mxGetScalar(plhs[0]), 1.0);
+    expect_availability("cmaes", true);
 #else
-    EXPECT_EQ(mxGetScalar(plhs[0]), 0.0);
+    expect_availability("cmaes", false);
 #endif
-    mxDestroyArray(plhs[0]);
-    mxDestroyArray(form);
-    EXPECT_EQ(call({standin::create_string("cmaes")}, 2).identifier, id::PRIVATE_INPUTS);
 }
 
 #if defined(TARVOMEX_HAVE_PAGMO)
-
-bool in_box(const std::vector<double>& point, const CmaesProblem& p) {
-    for (std::size_t i = 0; i < point.size(); ++i) {
-        if (!(point[i] >= p.lower[i] && point[i] <= p.upper[i])) return false;
-    }
-    return true;
-}
-
-double code_of(const CmaesCall& call) { return call.result.slots.at(3).value().values.at(0); }
 
 // Without a target every cap is spent to the evaluation, from one call to
 // many restarts; the result is the lowest cost fun gave, at its point.

@@ -56,12 +56,7 @@ std::vector<mxArray*> local_inputs(const LocalProblem& p, double start_cost) {
     };
 }
 
-// One call of the local form, with its message read before the harness
-// destroys the results.
-struct LocalCall {
-    CallResult result;
-    std::string message;
-};
+using LocalCall = FinishCall;
 
 class TarvominLocal : public TarvominTest {
 protected:
@@ -71,43 +66,19 @@ protected:
     }
 
     LocalCall local_with(std::vector<mxArray*> inputs, int nlhs = 5) {
-        LocalCall local{call(std::move(inputs), nlhs), {}};
-        if (local.result.slots.size() > 4 && local.result.slots[4]) {
-            local.message = local.result.slots[4]->text;
-        }
-        EXPECT_FALSE(bridge_state.in_call);
-        return local;
+        return finish_call(std::move(inputs), nlhs);
     }
 };
 
 TEST_F(TarvominLocal, AvailabilityIsReportedAsALogical) {
-    mxArray* form = standin::create_string("local");
-    const mxArray* prhs[] = {form};
-    mxArray* plhs[1] = {nullptr};
-    mexFunction(1, plhs, 1, prhs);
-    ASSERT_NE(plhs[0], nullptr);
-    EXPECT_TRUE(mxIsLogical(plhs[0]));
-    EXPECT_EQ(mxGetNumberOfElements(plhs[0]), 1u);
 #if defined(TARVOMEX_HAVE_NLOPT)
-    EXPECT_EQ(mxGetScalar(plhs[0]), 1.0);
+    expect_availability("local", true);
 #else
-    EXPECT_EQ(mxGetScalar(plhs[0]), 0.0);
+    expect_availability("local", false);
 #endif
-    mxDestroyArray(plhs[0]);
-    mxDestroyArray(form);
-    EXPECT_EQ(call({standin::create_string("local")}, 2).identifier, id::PRIVATE_INPUTS);
 }
 
 #if defined(TARVOMEX_HAVE_NLOPT)
-
-bool in_box(const std::vector<double>& point, const LocalProblem& p) {
-    for (std::size_t i = 0; i < point.size(); ++i) {
-        if (!(point[i] >= p.lower[i] && point[i] <= p.upper[i])) return false;
-    }
-    return true;
-}
-
-double code_of(const LocalCall& call) { return call.result.slots.at(3).value().values.at(0); }
 
 TEST_F(TarvominLocal, EachMethodLowersTheCostInsideTheBoxAndTheBudget) {
     for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {

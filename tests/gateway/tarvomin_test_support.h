@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "cost_bridge.h"
 #include "cycle_snapshot.h"
+#include "error_ids.h"
 #include "gateway_test_support.h"
 #include "search.h"
 
@@ -273,6 +275,25 @@ inline void expect_results_of_engine(const CallResult& result, const EngineRun& 
 }
 
 // Each test starts with empty logs and a fun on the bowl.
+// One call of a finish form (NLopt's 'local', pagmo2's 'cmaes'), with its
+// message read before the harness destroys the results.
+struct FinishCall {
+    CallResult result;
+    std::string message;
+};
+
+// The code a finish form returned, NLopt's numbering.
+inline double code_of(const FinishCall& call) { return call.result.slots.at(3).value().values.at(0); }
+
+// Whether point lies in the box of a finish form's problem.
+template <typename Problem>
+bool in_box(const std::vector<double>& point, const Problem& p) {
+    for (std::size_t i = 0; i < point.size(); ++i) {
+        if (!(point[i] >= p.lower[i] && point[i] <= p.upper[i])) return false;
+    }
+    return true;
+}
+
 class TarvominTest : public gateway_test::GatewayTest {
 protected:
     void SetUp() override {
@@ -305,6 +326,33 @@ protected:
         CallResult result = call(p, nlhs);
         EXPECT_EQ(result.outcome, Outcome::Returned) << describe(result);
         return result;
+    }
+
+    // A finish form's call: its message kept, the bridge left idle.
+    FinishCall finish_call(std::vector<mxArray*> inputs, int nlhs) {
+        FinishCall finish{call(std::move(inputs), nlhs), {}};
+        if (finish.result.slots.size() > 4 && finish.result.slots[4]) {
+            finish.message = finish.result.slots[4]->text;
+        }
+        EXPECT_FALSE(bridge_state.in_call);
+        return finish;
+    }
+
+    // A finish form's one-input call answers, as a logical scalar, whether
+    // this build has its library; with two results it is refused.
+    void expect_availability(const char* form, bool available) {
+        mxArray* name = standin::create_string(form);
+        const mxArray* prhs[] = {name};
+        mxArray* plhs[1] = {nullptr};
+        mexFunction(1, plhs, 1, prhs);
+        ASSERT_NE(plhs[0], nullptr);
+        EXPECT_TRUE(mxIsLogical(plhs[0]));
+        EXPECT_EQ(mxGetNumberOfElements(plhs[0]), 1u);
+        EXPECT_EQ(mxGetScalar(plhs[0]), available ? 1.0 : 0.0);
+        mxDestroyArray(plhs[0]);
+        mxDestroyArray(name);
+        EXPECT_EQ(call({standin::create_string(form)}, 2).identifier,
+                  tarvomin_error_id::PRIVATE_INPUTS);
     }
 };
 
