@@ -2,7 +2,18 @@
 # process group of their own, each one marked so that any process it leaves
 # behind is found, and the lines they print read back.
 # The sourcing script sets mex_dir, octave, here (this folder) and work (its
-# temporary folder), and defines fail.
+# temporary folder), and defines fail (which may call show_logs).
+
+# show_logs LINES: the last LINES lines (each cut to 400 characters) of
+# every non-empty log named in the array logs, on stderr.
+show_logs() {
+  local log
+  for log in "${logs[@]}"; do
+    [ -s "$log" ] || continue
+    echo "--- $(basename "$log"):" >&2
+    cut -c1-400 "$log" | tail -"$1" >&2
+  done
+}
 
 # The mark: in the environment of every Octave a run starts, and of
 # everything those start, and of no other process.

@@ -37,19 +37,5 @@ switch name
   otherwise
     error('checkpoint_test:problem', 'no checkpoint test problem "%s"', name);
 end
-problem.options = with_pairs(base, extra);
-end
-
-% The pairs of base, each replaced by its value in extra, then the pairs
-% of extra that base does not have.
-function pairs = with_pairs(base, extra)
-pairs = base;
-for k = 1:2:numel(extra)
-  at = find(strcmp(pairs(1:2:end), extra{k}));
-  if isempty(at)
-    pairs(end + 1:end + 2) = extra(k:k + 1);
-  else
-    pairs{2 * at} = extra{k + 1};
-  end
-end
+problem.options = checkpoint_test_with_pairs(base, extra);
 end

@@ -13,15 +13,7 @@ checkpoint_test_calls = 0;
 checkpoint_test_kill_at = [];
 checkpoint_test_kill_in = '';
 problem = checkpoint_test_problem(name);
-options = [problem.options, {'CheckpointFile', file}];
-for k = 1:2:numel(varargin)
-  at = find(strcmp(options(1:2:end), varargin{k}));
-  if isempty(at)
-    options(end + 1:end + 2) = varargin(k:k + 1);
-  else
-    options{2 * at} = varargin{k + 1};
-  end
-end
+options = checkpoint_test_with_pairs([problem.options, {'CheckpointFile', file}], varargin);
 lb = problem.lb;
 ub = problem.ub;
 at = find(strcmp(options(1:2:end), 'Bounds'));

@@ -37,12 +37,7 @@ trap cleanup EXIT
 logs=()
 fail() {
   echo "file faults test: $*" >&2
-  local log
-  for log in "${logs[@]}"; do
-    [ -s "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    cut -c1-400 "$log" | tail -40 >&2
-  done
+  show_logs 40
   exit 1
 }
 

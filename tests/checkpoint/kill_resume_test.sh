@@ -44,12 +44,7 @@ trap cleanup EXIT
 
 fail() {
   echo "kill test: $*" >&2
-  local log
-  for log in "${logs[@]}"; do
-    [ -s "$log" ] || continue
-    echo "--- $(basename "$log"):" >&2
-    cut -c1-400 "$log" | tail -20 >&2
-  done
+  show_logs 20
   exit 1
 }
 logs=()
