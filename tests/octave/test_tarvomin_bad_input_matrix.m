@@ -287,13 +287,7 @@ v = {'local', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 'bobyqa', [
      [0 0 0], -Inf, Inf};
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
-rows = {
-  p, 2, {'local'}
-  p, 1, v(1:11)
-  p, 6, v
-  p, 1, with(2, 'tarvomex_test_sphere')
-  p, 1, with(4, [3 2 -2])
-  p, 1, with(5, [0 0 5])
+rows = [finish_head_rows(v); {
   p, 1, with(6, NaN)
   p, 1, with(7, 'newuoa')
   p, 1, with(7, 3)
@@ -302,7 +296,7 @@ rows = {
   p, 1, with(10, [0 -1 0])
   p, 1, with(11, NaN)
   p, 1, with(12, 0)
-};
+}];
 end
 
 function rows = cmaes_direct_calls()
@@ -311,13 +305,7 @@ function rows = cmaes_direct_calls()
 v = {'cmaes', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 0.2, 50, 1e-10, -Inf, Inf, 1};
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
-rows = {
-  p, 2, {'cmaes'}
-  p, 1, v(1:11)
-  p, 6, v
-  p, 1, with(2, 'tarvomex_test_sphere')
-  p, 1, with(4, [3 2 -2])
-  p, 1, with(5, [0 0 5])
+rows = [finish_head_rows(v); {
   p, 1, with(6, Inf)
   p, 1, with(7, 0)
   p, 1, with(7, 1.5)
@@ -328,6 +316,22 @@ rows = {
   p, 1, with(11, 0)
   p, 1, with(12, -1)
   p, 1, with(12, 2^31)
+}];
+end
+
+function rows = finish_head_rows(v)
+% What both finish forms refuse in the head they share (fun, lb, ub and the
+% start), given a good call v: the form's name alone, an input too few, too
+% many results, fun by name, ub below lb, a start outside the box.
+with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
+p = 'tarvomin:privateInputs';
+rows = {
+  p, 2, v(1)
+  p, 1, v(1:end - 1)
+  p, 6, v
+  p, 1, with(2, 'tarvomex_test_sphere')
+  p, 1, with(4, [3 2 -2])
+  p, 1, with(5, [0 0 5])
 };
 end
 
