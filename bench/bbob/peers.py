@@ -267,8 +267,8 @@ def plan(settings_path, workers, tasks_path, done_folder=None):
     for language, methods in (("python", PYTHON_METHODS), ("octave", OCTAVE_METHODS)):
         for method in methods:
             factor = BUDGET_FACTORS.get(method, settings["budget_factor"])
-            if method not in settings["methods"] or factor > settings["budget_factor"] or \
-                    (method in BUDGET_FACTORS and factor == settings["budget_factor"]):
+            if method not in settings["methods"] or \
+                    (method in BUDGET_FACTORS and factor >= settings["budget_factor"]):
                 continue
             for dimension in settings["dimensions"]:
                 budget = factor * dimension
