@@ -1,9 +1,9 @@
 # Shared by the demo and test commands: the project root and the packages
 # that building and testing need.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# NLopt and pagmo2 (with the Eigen headers that its CMA-ES needs) run
-# tarvomin's default scheme: a build without them must be asked for.
-BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev pkg-config libnlopt-dev libpagmo-dev libeigen3-dev)
+# NLopt runs tarvomin's default scheme (a build without it must be asked
+# for); our CMA-ES (cmaes/) takes its eigendecomposition from the Eigen headers.
+BUILD_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev pkg-config libnlopt-dev libeigen3-dev)
 OCTAVE_PACKAGES=(octave liboctave-dev)
 JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"   # JOBS=4 on a shared machine
 

@@ -43,12 +43,11 @@ build_tree sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVOMEX_SANITIZE=ON -DTARVOMEX_B
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest sanitize -LE octave
 
-# Without NLopt and pagmo2 everything builds and passes, tarvomin refuses the
+# Without NLopt everything builds and passes, tarvomin refuses the
 # NLopt methods with tarvomin:hybridUnavailable and its default scheme with
 # tarvomin:defaultUnavailable (its Octave tests check that).
-echo "== Release build without NLopt and pagmo2"
-build_tree no-nlopt -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_WITH_NLOPT=OFF -DTARVOMEX_WITH_PAGMO=OFF \
-  -DTARVOMEX_BUILD_BENCHMARKS=OFF
+echo "== Release build without NLopt"
+build_tree no-nlopt -DCMAKE_BUILD_TYPE=Release -DTARVOMEX_WITH_NLOPT=OFF -DTARVOMEX_BUILD_BENCHMARKS=OFF
 if ! grep -q "^TARVOMEX_HAVE_NLOPT:INTERNAL=OFF" "$ROOT/build/no-nlopt/CMakeCache.txt"; then
   echo "The build without NLopt has NLopt" >&2
   exit 1
