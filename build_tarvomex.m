@@ -1,4 +1,4 @@
-function mex_file = build_tarvomex(output_folder, nlopt, pagmo)
+function mex_file = build_tarvomex(output_folder, nlopt, eigen)
 % BUILD_TARVOMEX  Build the tarvomex MEX file with the mex command of MATLAB or GNU Octave.
 %
 %   build_tarvomex          builds into the folder build/ of the project root
@@ -10,23 +10,25 @@ function mex_file = build_tarvomex(output_folder, nlopt, pagmo)
 %                           '-lnlopt'}, or false to build without it. By
 %                           default pkg-config finds it, when it is there;
 %                           without NLopt everything else works.
-%   build_tarvomex(folder, nlopt, pagmo)  says where pagmo2 and the Eigen
-%                           headers are, for the CMA-ES of tarvomin's default
-%                           scheme: mex flags, e.g. {'-IC:\pagmo\include',
-%                           '-IC:\eigen3', '-LC:\pagmo\lib', '-lpagmo'}, or
-%                           false. By default the Eigen headers come from
-%                           pkg-config and pagmo2 from the compiler's own
-%                           folders, when they are there. The default scheme
-%                           needs both NLopt and pagmo2: a build without them
-%                           refuses it (tarvomin:defaultUnavailable), and
+%                           The default scheme needs NLopt: a build without
+%                           it refuses it (tarvomin:defaultUnavailable), and
 %                           HybridFcn 'none' runs the search alone.
+%   build_tarvomex(folder, nlopt, eigen)  says where the Eigen headers are
+%                           (header-only, always needed: tarvomin's CMA-ES,
+%                           cmaes/, takes its eigendecomposition from them):
+%                           the folder that holds Eigen/, e.g. 'C:\eigen3'.
+%                           By default it is the environment variable
+%                           EIGEN_INCLUDE, when set, or else pkg-config's
+%                           eigen3 or the usual install folders
+%                           (/usr/include/eigen3, Homebrew's, conda's).
 %   mex_file = build_tarvomex(...) also returns the full name of the MEX file.
 %
 %   Compiles engine/*.cpp and gateway/*.cpp (not gateway/standin/) as C++17
-%   into tarvomex.<mexext> and private/tarvomin_mex.<mexext>, and copies
-%   gateway/tarvomex.m (the help) and gateway/tarvomin.m beside them; add
-%   the folder to the path with addpath to use tarvomex and tarvomin. A
-%   C++17 compiler must be set up for mex (in MATLAB: mex -setup C++).
+%   into tarvomex.<mexext>, and those with cmaes/*.cpp into
+%   private/tarvomin_mex.<mexext>, and copies gateway/tarvomex.m (the help)
+%   and gateway/tarvomin.m beside them; add the folder to the path with
+%   addpath to use tarvomex and tarvomin. A C++17 compiler must be set up
+%   for mex (in MATLAB: mex -setup C++).
 %
 %   Floating-point contraction is switched off so that the same inputs and
 %   seed give bit-identical results with every build. On Windows the
@@ -48,6 +50,14 @@ end
 engine_dir = fullfile(root, 'engine');
 gateway_dir = fullfile(root, 'gateway');
 includes = {['-I' engine_dir], ['-I' gateway_dir]};
+% tarvomin's CMA-ES, looked for first so that missing Eigen headers stop the
+% build before anything is compiled. Eigen's own SIMD paths and threads
+% would make its doubles depend on the building machine.
+if nargin < 3
+  eigen = '';
+end
+cmaes_dir = fullfile(root, 'cmaes');
+cmaes = {['-I' cmaes_dir], eigen_flag(eigen), '-DEIGEN_DONT_VECTORIZE', '-DEIGEN_DONT_PARALLELIZE'};
 % Each MEX is built from the gateway sources named after it and those named
 % after neither; tarvomin's MEX goes into private/, beside which only
 % tarvomin.m finds it.
@@ -71,19 +81,9 @@ elseif ~iscellstr(nlopt)
 elseif ~isempty(nlopt)
   nlopt = [{'-DTARVOMEX_HAVE_NLOPT'}, nlopt(:)'];
 end
-if nargin < 3 || isempty(pagmo)
-  pagmo = pagmo_flags();
-end
-if isequal(pagmo, false)
-  pagmo = {};
-elseif ~iscellstr(pagmo)
-  error('tarvomex:build', 'pagmo must be a cell array of mex flags or false');
-elseif ~isempty(pagmo)
-  pagmo = [{'-DTARVOMEX_HAVE_PAGMO'}, pagmo(:)'];
-end
 tarvomin_file = build_one('tarvomin_mex', private_folder, ...
-  [source_files(engine_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], ...
-  [includes, nlopt, pagmo]);
+  [source_files(engine_dir), source_files(cmaes_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], ...
+  [includes, cmaes, nlopt]);
 
 % The help files must sit beside the binaries: elsewhere on the path they
 % would shadow them. tarvomin.m is the function itself, with its plot
@@ -98,10 +98,9 @@ for file = files
   end
 end
 with = {'without', 'with'};
-fprintf('Built %s and %s (%s NLopt, %s pagmo2)\n', mex_file, tarvomin_file, ...
-  with{~isempty(nlopt) + 1}, with{~isempty(pagmo) + 1});
-if isempty(nlopt) || isempty(pagmo)
-  fprintf(['Without NLopt and pagmo2 tarvomin refuses its default scheme; HybridFcn ''none'' ' ...
+fprintf('Built %s and %s (%s NLopt)\n', mex_file, tarvomin_file, with{~isempty(nlopt) + 1});
+if isempty(nlopt)
+  fprintf(['Without NLopt tarvomin refuses its default scheme; HybridFcn ''none'' ' ...
            'runs the search alone (see docs/building.md).\n']);
 end
 end
@@ -119,25 +118,56 @@ if status == 0
 end
 end
 
-function flags = pagmo_flags()
-% pagmo2's flags when its headers and Eigen's are found (Eigen's folder from
-% pkg-config), or none.
-flags = {};
-[status, text] = system('pkg-config --cflags eigen3');
-if status ~= 0
-  return;
+function flag = eigen_flag(folder)
+% The -I flag of the Eigen headers: the folder given, else EIGEN_INCLUDE,
+% else pkg-config's, else the first usual install folder that holds them.
+% Without them tarvomin cannot be built at all, so their absence is an
+% error that says how to get them.
+if isstring(folder)
+  folder = char(folder);
 end
-eigen = strsplit(strtrim(text));
-eigen = eigen(~cellfun(@isempty, eigen));
-probe = [tempname() '.cpp'];
-file = fopen(probe, 'w');
-fprintf(file, '#include <pagmo/algorithms/cmaes.hpp>\nint main() { return 0; }\n');
-fclose(file);
-remove = onCleanup(@() delete(probe));
-[status, ~] = system(sprintf('c++ -std=c++17 -fsyntax-only %s %s', strjoin(eigen, ' '), probe));
-if status == 0
-  flags = [eigen, {'-lpagmo'}];
+if isempty(folder)
+  folder = getenv('EIGEN_INCLUDE');
 end
+if isempty(folder)
+  candidates = {};
+  [status, text] = system('pkg-config --cflags-only-I eigen3');
+  if status == 0
+    for word = strsplit(strtrim(text))
+      if strncmp(word{1}, '-I', 2)
+        candidates{end + 1} = word{1}(3:end); %#ok<AGROW>
+      end
+    end
+  end
+  conda = getenv('CONDA_PREFIX');
+  if ~isempty(conda)
+    candidates = [candidates, {fullfile(conda, 'include', 'eigen3'), ...
+                               fullfile(conda, 'Library', 'include', 'eigen3')}];
+  end
+  candidates = [candidates, {'/usr/include/eigen3', '/usr/local/include/eigen3', ...
+                             '/opt/homebrew/include/eigen3'}];
+  found = cellfun(@has_eigen, candidates);
+  if any(found)
+    folder = candidates{find(found, 1)};
+  end
+  if isempty(folder)
+    error('tarvomex:build', ['The Eigen headers, which tarvomin''s CMA-ES needs, were not found: ' ...
+      'install them (Debian and Ubuntu: libeigen3-dev; Fedora: eigen3-devel; Homebrew: eigen; ' ...
+      'conda-forge: eigen), or unpack Eigen''s source anywhere (it is header-only) and give ' ...
+      'the folder that holds Eigen/ as the third input, build_tarvomex(folder, nlopt, ' ...
+      'eigen_folder), or in the environment variable EIGEN_INCLUDE; see docs/building.md']);
+  end
+elseif ~ischar(folder)
+  error('tarvomex:build', 'eigen must be the name of the folder that holds Eigen/, not a %s', class(folder));
+elseif ~has_eigen(folder)
+  error('tarvomex:build', ['The Eigen folder %s does not hold Eigen/Eigenvalues: give the folder ' ...
+    'that holds Eigen/ (e.g. /usr/include/eigen3), as the third input or in EIGEN_INCLUDE'], folder);
+end
+flag = ['-I' folder];
+end
+
+function found = has_eigen(folder)
+found = exist(fullfile(folder, 'Eigen', 'Eigenvalues'), 'file') == 2;
 end
 
 function mex_file = build_one(name, output_folder, sources, includes)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the GNU Octave package tarvomex-<version>.tar.gz in Octave's package
-# layout: DESCRIPTION, INDEX, COPYING; src/ with the engine and gateway
-# sources and the Makefile that builds the MEX with mkoctfile; inst/ with the
+# layout: DESCRIPTION, INDEX, COPYING; src/ with the engine, gateway and
+# CMA-ES (cmaes/) sources and the Makefile that builds the MEX with mkoctfile; inst/ with the
 # help file and the examples; doc/ with the documentation. Install it in
 # Octave with  pkg install tarvomex-<version>.tar.gz  and  pkg load tarvomex.
 #
@@ -26,7 +26,7 @@ name="tarvomex-$version"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 package="$stage/$name"
-mkdir -p "$package/src/engine" "$package/src/gateway" "$package/inst" "$package/doc"
+mkdir -p "$package/src/engine" "$package/src/gateway" "$package/src/cmaes" "$package/inst" "$package/doc"
 
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$packaging/DESCRIPTION.in" >"$package/DESCRIPTION"
 cp "$packaging/INDEX" "$packaging/COPYING" "$package/"
@@ -36,6 +36,7 @@ cp "$packaging/INDEX" "$packaging/COPYING" "$package/"
 cp "$packaging/Makefile" "$package/src/Makefile"
 cp "$ROOT"/engine/*.cpp "$ROOT"/engine/*.h "$package/src/engine/"
 cp "$ROOT"/gateway/*.cpp "$ROOT"/gateway/*.h "$package/src/gateway/"
+cp "$ROOT"/cmaes/*.cpp "$ROOT"/cmaes/*.h "$package/src/cmaes/"
 
 # The help file lands beside the package's functions; the examples go into
 # a subfolder, which pkg load does not put on the path, so their objective1

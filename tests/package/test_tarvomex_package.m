@@ -62,8 +62,9 @@ assert(isempty(regexp(strjoin(files, ' '), 'standin', 'once')), ...
   'the package carries the stand-in host of the unit tests');
 assert(isempty(regexp(strjoin(files, ' '), '\.(o|mex|oct)\>', 'once')), ...
   'the package carries built files');
-% Every engine and gateway source, as it is in the project, and no other.
-for area = {'engine', 'gateway'}
+% Every engine, gateway and CMA-ES source, as it is in the project, and no
+% other.
+for area = {'engine', 'gateway', 'cmaes'}
   sources = [dir(fullfile(root, area{1}, '*.cpp')); dir(fullfile(root, area{1}, '*.h'))];
   packaged = [dir(fullfile(top, 'src', area{1}, '*.cpp')); dir(fullfile(top, 'src', area{1}, '*.h'))];
   assert(isequal(sort({sources.name}), sort({packaged.name})), 'src/%s holds %s, the project %s', ...
