@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the GNU Octave package tarvomex-<version>.tar.gz in Octave's package
 # layout: DESCRIPTION, INDEX, COPYING; src/ with the engine, gateway and
-# CMA-ES (cmaes/) sources and the Makefile that builds the MEX with mkoctfile; inst/ with the
-# help file and the examples; doc/ with the documentation. Install it in
-# Octave with  pkg install tarvomex-<version>.tar.gz  and  pkg load tarvomex.
+# CMA-ES (cmaes/) sources and the Makefile that builds the MEX with
+# mkoctfile; inst/ with the help file and the examples; doc/ with the
+# documentation. Install it in Octave with
+#   pkg install tarvomex-<version>.tar.gz  and  pkg load tarvomex.
 #
 # Usage: package.sh [OUTPUT_FOLDER]      (default: build/ of the project)
 # Prints the path of the package. Needs only bash, sed, tar and gzip; the
