@@ -1,0 +1,180 @@
+// Prints the exact results of seeded CMA-ES phases (best costs, points,
+// sigma, a hash of every point and cost), of portable_log / portable_exp
+// and of the normal stream. scripts/cross_check.sh compares the output of
+// the Windows and ARM builds with cmaes_fingerprint.txt, written by the
+// native build; the test command compares the native build's own.
+//
+// The cost functions use only + - * / (cosine from its series), so every
+// difference in the output is the strategy's.
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cmaes.h"
+
+namespace {
+
+uint64_t bits(double value) {
+    uint64_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+}
+
+// FNV-1a over the bytes of every point and cost.
+struct Trace {
+    uint64_t hash = 1469598103934665603ull;
+    void add(double value) {
+        const uint64_t b = bits(value);
+        for (int byte = 0; byte < 8; ++byte) {
+            hash ^= (b >> (8 * byte)) & 0xffu;
+            hash *= 1099511628211ull;
+        }
+    }
+};
+
+constexpr double kPi = 3.14159265358979323846;
+
+// cos(2 pi t): t reduced to [-1/2, 1/2], then the series to the 30th power.
+double cos_two_pi(double t) {
+    const double r = 2 * kPi * (t - std::floor(t + 0.5));
+    const double r2 = r * r;
+    double term = 1, sum = 1;
+    for (int k = 1; k <= 15; ++k) {
+        term *= -r2 / ((2 * k - 1) * (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+double shift(int i) { return 0.4 + 0.3 * (i % 3); }
+
+double ellipsoid(const double* x, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double scale = portable_exp((n > 1 ? i / (n - 1.0) : 0.0) * 6 * 2.302585092994045684);
+        const double z = x[i] - shift(i);
+        sum += scale * z * z;
+    }
+    return sum;
+}
+
+double rosenbrock(const double* x, int n) {
+    double sum = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double a = x[i] * x[i] - x[i + 1], b = x[i] - 1;
+        sum += 100 * a * a + b * b;
+    }
+    return sum;
+}
+
+double rastrigin(const double* x, int n) {
+    double sum = 10.0 * n;
+    for (int i = 0; i < n; ++i) {
+        const double z = x[i] - shift(i);
+        sum += z * z - 10 * cos_two_pi(z);
+    }
+    return sum;
+}
+
+// The sphere, NaN on a slab and +Inf on another.
+double holes(const double* x, int n) {
+    if (x[0] > 3) return NAN;
+    if (x[1] < -3) return INFINITY;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += (x[i] - shift(i)) * (x[i] - shift(i));
+    return sum;
+}
+
+struct Phase {
+    const char* name;
+    double (*cost)(const double*, int);
+    int n;
+    uint64_t seed;
+    long long budget;
+    double lower, upper, start, first_step;
+};
+
+void run(const Phase& phase) {
+    CmaesSettings s;
+    s.dimension = phase.n;
+    s.lower.assign(phase.n, phase.lower);
+    s.upper.assign(phase.n, phase.upper);
+    s.start.assign(phase.n, phase.start);
+    s.first_step = phase.first_step;
+    s.seed = phase.seed;
+    CmaesState state;
+    std::string error;
+    if (!cmaes_create(s, &state, &error)) {
+        std::printf("%s: %s\n", phase.name, error.c_str());
+        return;
+    }
+    Trace trace;
+    std::vector<double> points, costs, best_point(phase.n);
+    double best = INFINITY;
+    // Halfway the state goes through its record, as a resumed phase would.
+    bool reloaded = false;
+    while (state.evaluations < phase.budget) {
+        if (!reloaded && state.evaluations >= phase.budget / 2) {
+            CmaesState copy;
+            if (!cmaes_load_state(cmaes_save_state(state), &copy, &error)) std::printf("reload: %s\n", error.c_str());
+            state = copy;
+            reloaded = true;
+        }
+        cmaes_ask(&state, &points);
+        const int lambda = cmaes_population(state);
+        costs.resize(lambda);
+        for (int k = 0; k < lambda; ++k) {
+            const double* x = &points[static_cast<size_t>(k) * phase.n];
+            costs[k] = phase.cost(x, phase.n);
+            for (int i = 0; i < phase.n; ++i) trace.add(x[i]);
+            trace.add(costs[k]);
+            if (costs[k] < best) {
+                best = costs[k];
+                best_point.assign(x, x + phase.n);
+            }
+        }
+        cmaes_tell(&state, costs);
+    }
+    std::printf("%s n=%d seed=%" PRIu64 ": evals=%lld runs=%d regime=%d lambda=%d best=%.17g sigma=%.17g hash=%016" PRIx64
+                "\n  best point",
+                phase.name, phase.n, phase.seed, state.evaluations, state.runs, state.regime, cmaes_population(state),
+                best, state.sigma, trace.hash);
+    for (double x : best_point) std::printf(" %.17g", x);
+    std::printf("\n  mean");
+    for (double m : state.mean) std::printf(" %.17g", m);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main() {
+    std::printf("portable_log:");
+    for (double x : {1e-300, 0.001, 0.3, 0.999, 1.5, 2.0, 10.0, 12345.678, 1e300}) {
+        std::printf(" %.17g", portable_log(x));
+    }
+    std::printf("\nportable_exp:");
+    for (double x : {-700.0, -20.0, -1.0, -1e-9, 0.3, 1.0, 2.5, 100.0, 709.0}) std::printf(" %.17g", portable_exp(x));
+    std::printf("\nnormal deviates:");
+    NormalStream stream;
+    normal_stream_seed(&stream, 2024);
+    for (int k = 0; k < 8; ++k) std::printf(" %.17g", normal_stream_normal(&stream));
+    std::printf("\n");
+
+    const Phase phases[] = {
+        {"ellipsoid", ellipsoid, 2, 1, 2000, -5, 5, 3, 0.1},
+        {"ellipsoid", ellipsoid, 5, 2, 4000, -5, 5, 3, 0.1},
+        {"ellipsoid", ellipsoid, 10, 3, 6000, -5, 5, 3, 0.1},
+        {"rosenbrock", rosenbrock, 2, 4, 2000, -5, 5, -2, 0.2},
+        {"rosenbrock", rosenbrock, 5, 5, 4000, -5, 5, -2, 0.2},
+        {"rosenbrock", rosenbrock, 10, 6, 8000, -5, 5, -2, 0.2},
+        {"rastrigin with restarts", rastrigin, 2, 7, 6000, -5.12, 5.12, 3, 0.2},
+        {"rastrigin with restarts", rastrigin, 5, 8, 8000, -5.12, 5.12, 3, 0.2},
+        {"rastrigin with restarts", rastrigin, 10, 9, 8000, -5.12, 5.12, 3, 0.2},
+        {"sphere with NaN and Inf", holes, 5, 10, 3000, -5, 5, 2, 0.3},
+    };
+    for (const Phase& phase : phases) run(phase);
+    return 0;
+}

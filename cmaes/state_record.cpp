@@ -1,0 +1,299 @@
+// The state as a flat vector of doubles and back. Counts and flags are
+// stored as exact integers, each 64-bit word of the seed and the generator
+// as two 32-bit halves. The strategy parameters are not stored: they follow
+// from n and lambda, and recomputing them on load means a record cannot
+// smuggle in others.
+//
+// Layout (n variables, lambda points, H history entries):
+//   header     tag, version, n, lambda, asked, H
+//   settings   lower[n], upper[n], start[n], first_step, restart_step,
+//              tolerance, seed (2)
+//   run        regime, mean[n], sigma, start_sigma
+//   paths      path_sigma[n], path_c[n]
+//   C[n*n], B[n*n], D[n]
+//   counters   generation, decomposed_at, run_evaluations
+//   pending    steps[lambda*n], step_norms[lambda] (only when asked)
+//   histories  best[H], median[H]
+//   restarts   stop_reason, runs, large_runs, large_evaluations,
+//              small_evaluations, evaluations
+//   generator  state (4 x 2), has_spare, spare
+// The header alone fixes the length, which load checks before it allocates
+// anything, so a damaged count cannot make it allocate more than the record
+// it was handed.
+#include <cmath>
+#include <string>
+
+#include "cmaes_internal.h"
+
+namespace {
+
+constexpr double kRecordTag = 1129136467;  // "CMAS" as a 32-bit integer
+constexpr double kRecordVersion = 1;
+constexpr double kMaxCount = 9007199254740992.0;  // 2^53: integers exact in a double
+constexpr double kTwo32 = 4294967296.0;
+constexpr long long kHeaderLength = 6;
+
+struct Writer {
+    std::vector<double>* out;
+    void put(double x) { out->push_back(x); }
+    void put(const std::vector<double>& v) { out->insert(out->end(), v.begin(), v.end()); }
+    void put_word(uint64_t w) {
+        put(static_cast<double>(w >> 32));
+        put(static_cast<double>(w & 0xffffffffu));
+    }
+};
+
+// Reads in order; the first failed check keeps its sentence and makes every
+// later read a no-op.
+struct Reader {
+    const std::vector<double>& record;
+    size_t position = 0;
+    std::string error;
+
+    bool ok() const { return error.empty(); }
+    void fail(const std::string& why) {
+        if (ok()) error = "The CMA-ES state record is damaged: " + why;
+    }
+    double next() { return position < record.size() ? record[position++] : 0; }
+
+    // An integer in [low, high].
+    long long count(const char* what, double low, double high) {
+        const double x = next();
+        if (!(x >= low && x <= high && x == std::floor(x))) {
+            fail(std::string(what) + " is not a whole number in its range.");
+            return static_cast<long long>(low);
+        }
+        return static_cast<long long>(x);
+    }
+    double finite(const char* what) {
+        const double x = next();
+        if (!std::isfinite(x)) fail(std::string(what) + " is not finite.");
+        return x;
+    }
+    double positive(const char* what) {
+        const double x = finite(what);
+        if (!(x > 0)) fail(std::string(what) + " is not positive.");
+        return x;
+    }
+    std::vector<double> any_values(long long length) {
+        std::vector<double> v(record.begin() + position, record.begin() + position + length);
+        position += length;
+        return v;
+    }
+    // Finite values in [low, high].
+    std::vector<double> values(const char* what, long long length, double low, double high) {
+        std::vector<double> v = any_values(length);
+        for (double x : v) {
+            if (!(x >= low && x <= high)) {
+                fail(std::string(what) + " holds a value that is not finite or out of range.");
+                break;
+            }
+        }
+        return v;
+    }
+    uint64_t word(const char* what) {
+        const long long high = count(what, 0, kTwo32 - 1);
+        const long long low = count(what, 0, kTwo32 - 1);
+        return (static_cast<uint64_t>(high) << 32) | static_cast<uint64_t>(low);
+    }
+};
+
+constexpr double kHuge = 1.7976931348623157e308;
+
+bool symmetric(const std::vector<double>& m, int n) {
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            if (m[static_cast<size_t>(i) * n + j] != m[static_cast<size_t>(j) * n + i]) return false;
+        }
+    }
+    return true;
+}
+
+bool positive_diagonal(const std::vector<double>& m, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (!(m[static_cast<size_t>(i) * n + i] > 0)) return false;
+    }
+    return true;
+}
+
+void read_settings(Reader* r, int n, CmaesSettings* s) {
+    s->dimension = n;
+    s->lower = r->values("a lower bound", n, -kHuge, kHuge);
+    s->upper = r->values("an upper bound", n, -kHuge, kHuge);
+    s->start = r->values("the start", n, -kHuge, kHuge);
+    s->first_step = r->finite("the first step");
+    s->restart_step = r->finite("the restart step");
+    s->tolerance = r->finite("the tolerance");
+    s->seed = r->word("the seed");
+    std::string why;
+    if (r->ok() && !cmaes_check_settings(*s, &why)) r->fail("its settings are not usable. " + why);
+}
+
+void read_run(Reader* r, int n, CmaesState* s) {
+    s->regime = static_cast<int>(r->count("the regime", CMAES_REGIME_FIRST, CMAES_REGIME_SMALL));
+    s->mean = r->values("the mean", n, -0.5, 1.5);
+    s->sigma = r->positive("sigma");
+    s->start_sigma = r->positive("the run's first sigma");
+    s->path_sigma = r->values("the step-size path", n, -kHuge, kHuge);
+    s->path_c = r->values("the covariance path", n, -kHuge, kHuge);
+    s->covariance = r->values("the covariance matrix", static_cast<long long>(n) * n, -kHuge, kHuge);
+    if (r->ok() && !symmetric(s->covariance, n)) r->fail("the covariance matrix is not symmetric.");
+    if (r->ok() && !positive_diagonal(s->covariance, n)) r->fail("the covariance matrix has a diagonal entry not above zero.");
+    s->eigenvectors = r->values("the eigenvectors", static_cast<long long>(n) * n, -1.5, 1.5);
+    s->axis_lengths = r->values("the axis lengths", n, 0, kHuge);
+}
+
+void read_counters(Reader* r, int lambda, long long history, CmaesState* s) {
+    s->generation = r->count("the generation", 0, kMaxCount / lambda);
+    s->decomposed_at = r->count("the evaluations at the last decomposition", 0, kMaxCount);
+    s->run_evaluations = r->count("the run's evaluations", 0, kMaxCount);
+    if (!r->ok()) return;
+    if (s->run_evaluations != s->generation * lambda) r->fail("the run's evaluations do not match its generations.");
+    if (s->decomposed_at > s->run_evaluations) r->fail("the last decomposition lies after the run's evaluations.");
+    if (history > s->generation) r->fail("the histories are longer than the run.");
+}
+
+void read_restarts(Reader* r, CmaesState* s) {
+    s->stop_reason = static_cast<int>(r->count("the stop reason", CMAES_RUNNING, CMAES_STOP_MAX_ITERATIONS));
+    s->runs = static_cast<int>(r->count("the number of runs", 1, 2147483647.0));
+    s->large_runs = static_cast<int>(r->count("the number of large runs", 0, 2147483647.0));
+    s->large_evaluations = r->count("the large regime's evaluations", 0, kMaxCount);
+    s->small_evaluations = r->count("the small regime's evaluations", 0, kMaxCount);
+    s->evaluations = r->count("the evaluations", 0, kMaxCount);
+    if (!r->ok()) return;
+    if (s->large_runs > s->runs - 1) r->fail("it has more large runs than restarts.");
+    if ((s->runs == 1) != (s->regime == CMAES_REGIME_FIRST)) r->fail("its regime does not match its runs.");
+    if (static_cast<double>(s->large_evaluations) + s->small_evaluations + s->run_evaluations > s->evaluations) {
+        r->fail("its regimes' evaluations exceed the evaluations.");
+    }
+    if (static_cast<double>(s->runs - 1) * s->default_lambda > s->evaluations) {
+        r->fail("it has more runs than its evaluations allow.");
+    }
+}
+
+void read_stream(Reader* r, NormalStream* stream) {
+    uint64_t any = 0;
+    for (uint64_t& w : stream->state) any |= (w = r->word("the generator's state"));
+    if (r->ok() && any == 0) r->fail("the generator's state is all zero.");
+    stream->has_spare = r->count("the generator's flag", 0, 1) == 1;
+    stream->spare = r->finite("the generator's spare deviate");
+}
+
+}  // namespace
+
+CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, long long history) {
+    const long long n = dimension;
+    CmaesRecordLayout l;
+    l.header = 0;
+    l.settings = kHeaderLength;
+    l.run = l.settings + 3 * n + 5;
+    l.paths = l.run + n + 3;
+    l.covariance = l.paths + 2 * n;
+    l.eigenvectors = l.covariance + n * n;
+    l.axis_lengths = l.eigenvectors + n * n;
+    l.counters = l.axis_lengths + n;
+    l.steps = l.counters + 3;
+    l.step_norms = l.steps + (asked ? lambda * n : 0);
+    l.best_history = l.step_norms + (asked ? lambda : 0);
+    l.median_history = l.best_history + history;
+    l.restarts = l.median_history + history;
+    l.stream = l.restarts + 6;
+    l.length = l.stream + 10;
+    return l;
+}
+
+std::vector<double> cmaes_save_state(const CmaesState& s) {
+    const int n = s.settings.dimension;
+    std::vector<double> record;
+    record.reserve(cmaes_record_layout(n, s.parameters.lambda, s.asked, s.best_history.size()).length);
+    Writer w{&record};
+    w.put(kRecordTag);
+    w.put(kRecordVersion);
+    w.put(n);
+    w.put(s.parameters.lambda);
+    w.put(s.asked ? 1 : 0);
+    w.put(static_cast<double>(s.best_history.size()));
+    w.put(s.settings.lower);
+    w.put(s.settings.upper);
+    w.put(s.settings.start);
+    w.put(s.settings.first_step);
+    w.put(s.settings.restart_step);
+    w.put(s.settings.tolerance);
+    w.put_word(s.settings.seed);
+    w.put(s.regime);
+    w.put(s.mean);
+    w.put(s.sigma);
+    w.put(s.start_sigma);
+    w.put(s.path_sigma);
+    w.put(s.path_c);
+    w.put(s.covariance);
+    w.put(s.eigenvectors);
+    w.put(s.axis_lengths);
+    w.put(static_cast<double>(s.generation));
+    w.put(static_cast<double>(s.decomposed_at));
+    w.put(static_cast<double>(s.run_evaluations));
+    if (s.asked) {
+        w.put(s.steps);
+        w.put(s.step_norms);
+    }
+    w.put(s.best_history);
+    w.put(s.median_history);
+    w.put(s.stop_reason);
+    w.put(s.runs);
+    w.put(s.large_runs);
+    w.put(static_cast<double>(s.large_evaluations));
+    w.put(static_cast<double>(s.small_evaluations));
+    w.put(static_cast<double>(s.evaluations));
+    for (uint64_t word : s.stream.state) w.put_word(word);
+    w.put(s.stream.has_spare ? 1 : 0);
+    w.put(s.stream.spare);
+    return record;
+}
+
+bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std::string* error) {
+    Reader r{record, 0, std::string()};
+    if (record.size() < static_cast<size_t>(kHeaderLength)) {
+        r.fail("it is too short to hold its header.");
+    } else if (record[0] != kRecordTag) {
+        r.fail("it does not start with the CMA-ES state tag.");
+    } else if (record[1] != kRecordVersion) {
+        r.fail("it is of another version than this program writes.");
+    }
+    r.position = 2;
+    const int n = static_cast<int>(r.count("the dimension", 1, kCmaesMaxDimension));
+    const double lambda_low = cmaes_default_lambda(n), lambda_high = cmaes_max_population(n);
+    const int lambda = static_cast<int>(r.count("the population", lambda_low, lambda_high));
+    const bool asked = r.count("the asked flag", 0, 1) == 1;
+    const long long history = r.count("the history length", 0, kCmaesHistoryLimit);
+    const CmaesRecordLayout layout = cmaes_record_layout(n, lambda, asked, history);
+    if (r.ok() && static_cast<long long>(record.size()) != layout.length) {
+        r.fail("its length (" + std::to_string(record.size()) + ") is not the " + std::to_string(layout.length) +
+               " its header implies.");
+    }
+    if (!r.ok()) {
+        if (error) *error = r.error;
+        return false;
+    }
+
+    CmaesState s;
+    s.default_lambda = cmaes_default_lambda(n);
+    read_settings(&r, n, &s.settings);
+    read_run(&r, n, &s);
+    read_counters(&r, lambda, history, &s);
+    s.asked = asked;
+    if (asked) {
+        s.steps = r.values("a pending step", static_cast<long long>(lambda) * n, -kHuge, kHuge);
+        s.step_norms = r.values("a pending step's length", lambda, 0, kHuge);
+    }
+    s.best_history = r.any_values(history);
+    s.median_history = r.any_values(history);
+    read_restarts(&r, &s);
+    read_stream(&r, &s.stream);
+    if (!r.ok()) {
+        if (error) *error = r.error;
+        return false;
+    }
+    s.parameters = cmaes_parameters(n, lambda);
+    *state = std::move(s);
+    return true;
+}
