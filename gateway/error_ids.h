@@ -39,12 +39,6 @@ constexpr const char* NLOPT_MISSING =
     "this build of tarvomin has no NLopt, which the local methods bobyqa, sbplx and cobyla "
     "need: install NLopt (Debian and Ubuntu: libnlopt-dev) and build tarvomin again; see "
     "docs/building.md";
-// The default scheme asked of a build without pagmo2 or NLopt.
-constexpr const char* DEFAULT_UNAVAILABLE = "tarvomin:defaultUnavailable";
-constexpr const char* PAGMO_MISSING =
-    "this build of tarvomin has no pagmo2, whose CMA-ES the default scheme runs: install pagmo2 "
-    "(Debian and Ubuntu: libpagmo-dev) and build tarvomin again, see docs/building.md; "
-    "HybridFcn 'none' runs the search alone without it";
 }  // namespace tarvomin_error_id
 
 #endif

@@ -11,8 +11,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   gradient to offer and may have many local minima. By default it runs a
 %   scheme of several methods inside one budget: NLopt's bobyqa from the
 %   box's center (1% of the budget, at least 100 evaluations per variable),
-%   the search of tarvomex (0.3%), pagmo2's CMA-ES with restarts of
-%   doubling population from the best point so far (70% of the rest), a
+%   the search of tarvomex (0.3%), CMA-ES with restarts of larger and
+%   smaller populations from the best point so far (70% of the rest), a
 %   pass over the variables one at a time, then bobyqa and sbplx, and while
 %   budget is left, phases of the search with the next seed and the same
 %   finish (see HybridFcn). With HybridFcn 'none' it runs the search alone: it draws
@@ -186,11 +186,13 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                         before the search;
 %                      2. the search on 0.3% of the budget (its options
 %                         shape it: Seed, Starts, UseParallel, Resolution);
-%                      3. from the best point so far, pagmo2's CMA-ES
+%                      3. from the best point so far, CMA-ES
 %                         (rotation-invariant, for correlated variables) on
-%                         70% of what is left: its first run with a step of
-%                         a tenth of each variable's range, each later run
-%                         from a uniform point with twice the population;
+%                         70% of what is left, a generation per batch: its
+%                         first run with a step of a tenth of each
+%                         variable's range, each later run from a uniform
+%                         point with a larger or a smaller population, by
+%                         the evaluations each kind has spent;
 %                         then, when 161 evaluations per free variable are
 %                         left, a pass over the variables: each in turn,
 %                         the others held, at 101 values across its range
@@ -206,8 +208,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    and of the peers table (docs/choosing-settings.md). It
 %                    stops at ObjectiveLimit (exit flag 1) and MaxTime
 %                    (-5); Display 'iter', output and plot functions follow
-%                    the search's cycles only. It needs a build with NLopt
-%                    and pagmo2 (tarvomin:defaultUnavailable otherwise; see
+%                    the search's cycles only. A vectorised fun gets each
+%                    CMA-ES generation and each of the pass's grids as one
+%                    call. It needs a build with NLopt
+%                    (tarvomin:defaultUnavailable otherwise; see
 %                    docs/building.md).
 %                    'none': the search alone, bit for bit the seven-input
 %                      tarvomex call's search; needs neither library.
@@ -353,7 +357,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   tarvomin:initialPointOutside, tarvomin:badObjectiveResult,
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
 %   NLopt, tarvomin:defaultUnavailable for the default scheme in a build
-%   without NLopt or pagmo2, tarvomin:badCheckpoint,
+%   without NLopt, tarvomin:badCheckpoint,
 %   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable, ...) and
 %   name the input, option or file at fault. An error inside fun
 %   or an output function reaches you with its

@@ -1,34 +1,32 @@
-// tarvomin's rotation-invariant phase: pagmo's CMA-ES, restarted with a
-// doubled population while budget is left, inside the MEX, with fun called
-// through the same cost bridge as the global search. tarvomin.m asks for it
-// with the first input 'cmaes':
+// tarvomin's rotation-invariant phase: the evolution strategy of cmaes/,
+// handed to tarvomin.m one generation at a time. The MEX never calls fun
+// here: tarvomin.m asks for a generation's points, evaluates them as it
+// evaluates every batch (one call of a vectorised fun, or one point at a
+// time with the time limit after each) and tells their costs back. The
+// strategy's whole state travels as a column of doubles, which the
+// checkpoint keeps as it is. tarvomin.m asks for it with the first input
+// 'cmaes':
 //
 //   available = tarvomin_mex('cmaes')
-//       true when this build has pagmo, false otherwise.
-//   [fval, x, funccount, code, message] = tarvomin_mex('cmaes', fun, lb, ub,
-//       x0, f0, step, max_evaluations, tolerance, target, max_time, seed)
-//       fun a function handle; lb, ub the box (lb's shape is every point's);
-//       x0 a point in the box and f0 its cost (finite), where the first run
-//       starts; step its first step size as a fraction of each variable's
-//       range (0 to 1); max_evaluations the evaluations it may make, at
-//       least 1: it never makes more; tolerance the spread of costs and of
-//       points at which a run ends and the next starts; target the cost at
-//       which it stops (-Inf for none); max_time seconds (Inf for none);
-//       seed a whole number from 0 to 2^31 - 1: the same inputs and seed give
-//       the same points.
-//       fval and x are the lowest finite cost evaluated and its point, or f0
-//       and x0 when none is lower; funccount its evaluations; code as
-//       NLopt's results: 2 the target was reached, 5 the budget was spent,
-//       6 the time limit passed; message a sentence saying why it stopped.
+//       true: every build has it.
+//   state = tarvomin_mex('cmaes', 'start', lower, upper, start, first_step,
+//       restart_step, tolerance, seed)
+//       lower, upper and start the moving variables' box and the first
+//       run's mean (lower < upper, start inside); first_step and
+//       restart_step the first run's and the large-population runs' step,
+//       fractions of each range above 0, at most 1; tolerance the spread of
+//       costs at which a run ends and the next begins; seed a whole number
+//       from 0 to 2^53.
+//   [state, points] = tarvomin_mex('cmaes', 'ask', state)
+//       the next generation, one point per row.
+//   [state, report] = tarvomin_mex('cmaes', 'tell', state, costs)
+//       costs one per row of the points of the latest ask; report is
+//       [runs, population, step, stop reason]: the runs begun so far, the
+//       next generation's size, the run's step as a fraction of the ranges
+//       and why the latest run ended (0 while it runs).
 //
-// Each later run starts at a uniform point of the box's inner 80% with a
-// step of a fifth of the range and twice the population of the one before.
-// Variables with lb == ub stay at their value. Costs that are NaN or
-// infinite reach CMA-ES as a cost above every finite one seen. An error or
-// an interrupt inside fun unwinds through pagmo's frames as the C++
-// exception it is, and is raised once everything is released; every cost
-// call runs on the caller's thread. Without pagmo the full call raises
-// tarvomin:defaultUnavailable before any evaluation.
+// A state that is not one this code wrote (a damaged checkpoint) is refused
+// with tarvomin:badCheckpoint.
 #ifndef TARVOMEX_GATEWAY_TARVOMIN_CMAES_H
 #define TARVOMEX_GATEWAY_TARVOMIN_CMAES_H
 

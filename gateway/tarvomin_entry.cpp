@@ -10,8 +10,8 @@
 //       max_evaluations)
 //
 // With the first input 'local' it runs the local finish of NLopt instead
-// (tarvomin_local.h); with 'cmaes', the CMA-ES phase of pagmo2
-// (tarvomin_cmaes.h); with 'vectorized', starts in step with a vectorised
+// (tarvomin_local.h); with 'cmaes', the ask and tell of the CMA-ES
+// phase (tarvomin_cmaes.h); with 'vectorized', starts in step with a vectorised
 // fun (tarvomin_vectorized.h); with 'resumable' and 'commit', a search
 // that checkpoints and the step that puts a checkpoint file in place
 // (tarvomin_checkpoint.h).

@@ -61,14 +61,14 @@ struct TarvominInputs {
 bool is_call_form(int nrhs, const mxArray* prhs[], const char* name);
 
 // A form's one-input call answers whether this build has what it needs
-// (NLopt, pagmo2) as a logical.
+// (NLopt) as a logical.
 void answer_availability(int nlhs, mxArray* plhs[], bool available);
 
 // With seed_per_start the seed input may hold several seeds, one per start.
 void read_tarvomin_inputs(int nlhs, int nrhs, const mxArray* prhs[], TarvominInputs* inputs,
                           bool seed_per_start = false);
 
-// What the finishes' private forms (NLopt's 'local', pagmo2's 'cmaes') begin
+// What the finishes' private forms (NLopt's 'local') begin
 // with: fun, lb, ub and the start point in inputs 2 to 5, after the form's
 // name.
 struct FinishStart {

@@ -1,28 +1,42 @@
-function [x, fval, count, reached, message, timed_out] = cmaes_phase(fun, lb, ub, x, fval, ...
-                                                                   settings, cap, clock)
-% pagmo2's CMA-ES inside the MEX on the whole of its cap: its first run from
-% x, each later one from a uniform point with a doubled population, until
-% the cap, the time limit or ObjectiveLimit ends it.
-remaining = settings.max_time - toc(clock);
-if ~(remaining > 0)
-  count = 0;
-  reached = false;
-  message = '';
-  timed_out = true;
-  return;
+function [x, fval, count, reached, timed_out, record] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
+                                                                   cap, clock, record, keep)
+% The evolution strategy with covariance matrix adaptation on the whole of
+% its cap, a generation per batch: its first run from x with a step of
+% cmaes_step of each range, later runs restarted with a larger or a smaller
+% population by the budget each regime has spent, until the cap, the time
+% limit or ObjectiveLimit ends it. record is its state (a column of
+% doubles): [] to begin, or the one a checkpoint kept after a generation,
+% to go on from; keep(record, x, fval, count) gets it after every
+% generation. Variables with lb == ub stay at their value.
+free = find(ub(:) > lb(:));
+if isempty(record)
+  record = call_mex('start', lb(free), ub(free), x(free), settings.hybrid.cmaes_step, ...
+    CMAES_RESTART_STEP(), settings.hybrid.cmaes_tolerance, settings.seed);
 end
+phase = struct('state', record, 'ask', @(state) ask(state, lb, free), ...
+  'tell', @(state, points, costs) call_mex('tell', state, costs));
+[x, fval, count, reached, timed_out, record] = run_batch_phase(phase, fun, lb, x, fval, settings, ...
+  cap, clock, keep);
+end
+
+function [state, points] = ask(state, lb, free)
+% A generation as full points: the fixed variables at their value.
+[state, moving] = call_mex('ask', state);
+points = repmat(lb(:)', size(moving, 1), 1);
+points(:, free) = moving;
+end
+
+function varargout = call_mex(action, varargin)
+varargout = cell(1, max(1, nargout));
 try
-  [f, z, count, code, message] = tarvomin_mex('cmaes', fun, lb, ub, x, fval, ...
-    settings.hybrid.cmaes_step, cap, settings.hybrid.cmaes_tolerance, settings.objective_limit, remaining, ...
-    settings.seed);
+  [varargout{:}] = tarvomin_mex('cmaes', action, varargin{:});
 catch failure
   raise_as_tarvomin(failure);
 end
-if f < fval
-  x = z;
-  fval = f;
 end
-% As NLopt's codes: 2 the objective limit, 6 the time limit.
-reached = code == 2 || fval <= settings.objective_limit;
-timed_out = code == 6;
+
+function step = CMAES_RESTART_STEP()
+% A restarted run's first step, a fraction of each range (the large
+% population's; the small population's is a random part of it).
+step = 0.2;
 end

@@ -6,14 +6,15 @@ function hybrid = default_scheme()
 %      of the budget (lead_phase), which solves smooth costs in a few
 %      hundred evaluations and is the best use of a small budget;
 %   2. the search on 0.3% of the budget;
-%   3. the finish from the best point so far: pagmo2's CMA-ES with
-%      doubling-population restarts on 70% of what is left, the pass over
+%   3. the finish from the best point so far: CMA-ES (cmaes/) with
+%      restarts of larger and smaller populations on 70% of what is left, the pass over
 %      the variables one at a time when all of it fits in what is left
 %      (coordinate_sweep), then bobyqa and sbplx to convergence;
 %   4. while 200 or more evaluations are left, phases: the search with the
 %      next seed on half of what is left, then the finish of 3 from its best.
-% (require_default_scheme refuses it in a build without NLopt or pagmo2.)
-hybrid = struct('methods', {{'cmaes', 'sweep', 'bobyqa', 'sbplx'}}, 'options', struct(), ...
+% (require_default_scheme refuses it in a build without NLopt.) scheme is
+% its version, which a checkpoint of it names.
+hybrid = struct('scheme', 2, 'methods', {{'cmaes', 'sweep', 'bobyqa', 'sbplx'}}, 'options', struct(), ...
                 'share', 1 - SEARCH_SHARE(), 'phase_share', 0.5, ...
                 'lead_share', 0.01, 'lead_least', 100, 'lead_most', 0.9, 'lead_step', 0.2, ...
                 'cmaes_share', 0.7, 'cmaes_step', 0.1, 'cmaes_tolerance', 1e-10);

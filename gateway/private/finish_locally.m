@@ -25,13 +25,12 @@ end
 if isinf(cap)
   cap = 200 * nnz(free);
 end
-% The local methods are sequential: a vectorised fun gets one row a call.
-fun = one_point_fun(fun, settings);
 % A MaxFunEvals of the caller's own for the local search is honoured too.
 cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
 if strcmp(settings.hybrid.methods{1}, 'fminsearch')
-  [x, fval, report, timed_out] = finish_with_fminsearch(fun, lb, ub, x, fval, settings, cap, free, ...
-    clock, report);
+  % fminsearch is sequential: a vectorised fun gets one row a call.
+  [x, fval, report, timed_out] = finish_with_fminsearch(one_point_fun(fun, settings), lb, ub, x, fval, ...
+    settings, cap, free, clock, report);
 else
   [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, ...
     clock, report);

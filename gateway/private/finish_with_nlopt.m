@@ -6,42 +6,68 @@ function [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, 
 % same finish from its best point. The lowest cost of all counts. (A finish
 % mostly ends well inside its share; measured in bench/hybrid/, the phases
 % solve more than the first finish alone.) The time limit ends it after any
-% evaluation, in a finish or in a phase's global search.
+% evaluation, in a finish or in a phase's global search. fun is the
+% caller's: the batch phases hand a vectorised fun a batch a call, the
+% NLopt methods one row a call.
 start_cost = fval;
-% A checkpoint keeps the finish at the end of each phase; a resumed call
+% A checkpoint keeps the finish at the end of each phase and, inside its
+% CMA-ES and its pass over the variables, after every batch; a resumed call
 % goes on from there.
-phase = finish_phases('saved');
-if isempty(phase)
+saved = finish_phases('saved');
+seed = settings.seed + settings.starts;
+pending = [];
+if isempty(saved) || saved.phases == 0
+  resume = [];
+  if ~isempty(saved)
+    resume = saved.inside.finish;
+  end
+  keep = @(progress) finish_phases('keep', inside_state([], [], progress, seed));
   [x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, ...
-    settings, cap, clock);
+    settings, cap, clock, resume, keep);
   phases = 1;
-  seed = settings.seed + settings.starts;
   if ~timed_out
     finish_phases('keep', phase_state(x, fval, count, runs, reached, message, timed_out, ...
       phases, seed));
   end
 else
-  [x, fval, count, runs, reached, message, timed_out, phases, seed] = deal(phase.x, phase.fval, ...
-    phase.count, phase.runs, phase.reached, phase.message, phase.timed_out, phase.phases, phase.seed);
+  boundary = saved;
+  if ~isempty(saved.inside)
+    boundary = saved.inside.boundary;
+    pending = saved.inside;
+  end
+  [x, fval, count, runs, reached, message, timed_out, phases, seed] = deal(boundary.x, ...
+    boundary.fval, boundary.count, boundary.runs, boundary.reached, boundary.message, ...
+    boundary.timed_out, boundary.phases, boundary.seed);
 end
 while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.hybrid.methods{1}, 5)) && ...
     isfinite(settings.budget) && ~reached && ...
     ~timed_out && cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
-  remaining = settings.max_time - toc(clock);
-  if ~(remaining > 0)
-    timed_out = true;
-    break;
-  end
+  boundary = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed);
   left = cap - count;
-  run = run_one(fun, lb, ub, phase_settings(settings, left), seed, remaining, [], false, false);
-  count = count + run.funccount;
+  resume = [];
+  if isempty(pending)
+    remaining = settings.max_time - toc(clock);
+    if ~(remaining > 0)
+      timed_out = true;
+      break;
+    end
+    run = phase_search(fun, lb, ub, phase_settings(settings, left), seed, remaining, clock);
+    search = struct('x', run.x, 'fval', run.fval, 'funccount', run.funccount, 'reason', run.reason);
+  else
+    % Resumed inside this phase's finish: its search is done.
+    search = pending.search;
+    resume = pending.finish;
+    pending = [];
+  end
+  count = count + search.funccount;
   phases = phases + 1;
   seed = seed + 1;
-  z = run.x;
-  f = run.fval;
-  if run.reason == 0 && isfinite(f)
+  z = search.x;
+  f = search.fval;
+  if search.reason == 0 && isfinite(f)
+    keep = @(progress) finish_phases('keep', inside_state(boundary, search, progress, seed));
     [z, f, made, more_runs, reached, more, timed_out] = nlopt_finish(fun, lb, ub, z, f, settings, ...
-      left - run.funccount, clock);
+      left - search.funccount, clock, resume, keep);
     count = count + made;
     runs = runs + more_runs;
     if more_runs > 0
@@ -52,8 +78,8 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
     x = z;
     fval = f;
   end
-  reached = reached || run.reason == 1 || fval <= settings.objective_limit;
-  timed_out = timed_out || run.reason == 3;
+  reached = reached || search.reason == 1 || fval <= settings.objective_limit;
+  timed_out = timed_out || search.reason == 3;
   if ~timed_out
     finish_phases('keep', phase_state(x, fval, count, runs, reached, message, timed_out, ...
       phases, seed));
@@ -84,36 +110,107 @@ end
 end
 
 function [x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, ...
-                                                                           settings, cap, clock)
-% One finish: each of the finish's NLopt methods in turn (one, or a list),
-% each from the best point of the one before, within the budget cap.
+                                                                           settings, cap, clock, ...
+                                                                           resume, keep)
+% One finish: each of the finish's methods in turn (one, or a list), each
+% from the best point of the one before, within the budget cap. resume is
+% [] or where a checkpoint left it (finish_progress); keep(progress) gets
+% where it stands after each method and after every batch of the CMA-ES and
+% the pass over the variables.
 count = 0;
 runs = 0;
 reached = false;
 timed_out = false;
 message = '';
-for m = 1:numel(settings.hybrid.methods)
+first = 1;
+if ~isempty(resume)
+  [x, fval, count, runs, message, first] = deal(resume.x, resume.fval, resume.count, resume.runs, ...
+    resume.message, resume.method);
+end
+for m = first:numel(settings.hybrid.methods)
   if reached || timed_out || ~(cap - count >= 1)
     break;
   end
-  if strcmp(settings.hybrid.methods{m}, 'cmaes')
-    [x, fval, made, reached, more, timed_out] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
-      max(1, round(settings.hybrid.cmaes_share * (cap - count))), clock);
+  method = settings.hybrid.methods{m};
+  step = [];
+  made_before = 0;
+  if ~isempty(resume) && m == resume.method
+    step = resume.step;
+    made_before = resume.made;
+  end
+  keep_step = @(state, best_x, best_f, made) keep(finish_progress(m, best_x, best_f, count, ...
+    made_before + made, runs, message, state));
+  if strcmp(method, 'cmaes')
+    share = max(1, round(settings.hybrid.cmaes_share * (cap - count)));
+    [x, fval, made, reached, timed_out] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
+      share - made_before, clock, step, keep_step);
     more_runs = 1;
-  elseif strcmp(settings.hybrid.methods{m}, 'sweep')
+    more = cmaes_message(made_before + made, reached, timed_out);
+  elseif strcmp(method, 'sweep')
     [x, fval, made, reached, timed_out] = coordinate_sweep(fun, lb, ub, x, fval, settings, ...
-      cap - count, clock);
+      cap - count - made_before, clock, step, keep_step);
     more_runs = 0;
   else
-    [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(fun, lb, ub, x, fval, ...
-      settings, settings.hybrid.methods{m}, cap - count, clock);
+    % The NLopt methods are sequential: a vectorised fun gets one row a call.
+    [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(one_point_fun(fun, settings), ...
+      lb, ub, x, fval, settings, method, cap - count, clock);
   end
-  count = count + made;
+  count = count + made_before + made;
   runs = runs + more_runs;
   if more_runs > 0
     message = more;
   end
+  if ~reached && ~timed_out && m < numel(settings.hybrid.methods)
+    keep(finish_progress(m + 1, x, fval, count, 0, runs, message, []));
+  end
 end
+end
+
+function text = cmaes_message(made, reached, timed_out)
+% The CMA-ES phase's sentence, as the NLopt methods say theirs.
+reason = 'the evaluation budget was reached';
+if reached
+  reason = 'the cost reached the objective limit';
+elseif timed_out
+  reason = 'the time limit passed';
+end
+plural = 's';
+if made == 1
+  plural = '';
+end
+text = sprintf('CMA-ES with restarts stopped after %d evaluation%s: %s.', made, plural, reason);
+end
+
+function progress = finish_progress(method, x, fval, count, made, runs, message, step)
+% Where one finish stands inside its method'th method: its best so far,
+% the evaluations before that method and in it, and the method's own state
+% ([] to begin it).
+progress = struct('method', method, 'x', x, 'fval', fval, 'count', count, 'made', made, ...
+  'runs', runs, 'message', message, 'step', step);
+end
+
+function state = inside_state(boundary, search, progress, seed)
+% The finish's state inside a phase: its plain fields the best and the
+% evaluations so far, for the file's summary; inside, how to go on. boundary
+% is the state at the phase's beginning ([] for the first finish, phase 0)
+% and search the phase's global search.
+x = progress.x;
+fval = progress.fval;
+count = progress.count + progress.made;
+phases = 0;
+runs = progress.runs;
+if ~isempty(boundary)
+  count = count + boundary.count + search.funccount;
+  phases = boundary.phases;
+  seed = boundary.seed;
+  runs = runs + boundary.runs;
+  if boundary.fval < fval || isnan(fval)
+    x = boundary.x;
+    fval = boundary.fval;
+  end
+end
+state = phase_state(x, fval, count, runs, false, progress.message, false, phases, seed);
+state.inside = struct('boundary', boundary, 'search', search, 'finish', progress);
 end
 
 function [x, fval, count, runs, reached, message, timed_out] = nlopt_runs(fun, lb, ub, x, fval, ...
@@ -160,9 +257,22 @@ end
 end
 
 function state = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed)
-% Where the finish stands at the end of a phase, as a checkpoint keeps it.
+% Where the finish stands at the end of a phase, as a checkpoint keeps it
+% (inside_state adds where it stands within one).
 state = struct('x', x, 'fval', fval, 'count', count, 'runs', runs, 'reached', reached, ...
-  'message', message, 'timed_out', timed_out, 'phases', phases, 'seed', seed);
+  'message', message, 'timed_out', timed_out, 'phases', phases, 'seed', seed, 'inside', []);
+end
+
+function run = phase_search(fun, lb, ub, settings, seed, remaining, clock)
+% A later phase's global search, quietly: with a vectorised fun, a batch of
+% the search a call.
+if settings.use_vectorized
+  quiet = struct('output', {{}}, 'plot', {{}});
+  settings.display = 'off';
+  run = run_in_step(fun, lb, ub, settings, quiet, seed, clock);
+else
+  run = run_one(fun, lb, ub, settings, seed, remaining, [], false, false);
+end
 end
 
 function phase = phase_settings(settings, budget)

@@ -8,6 +8,11 @@ hybrid = '';
 if ~isempty(settings.hybrid)
   hybrid = struct('methods', {settings.hybrid.methods}, ...
     'options', handles_as_text(settings.hybrid.options));
+  if isfield(settings.hybrid, 'scheme')
+    % The default scheme's own version: a run of an earlier one is not
+    % resumed into this one.
+    hybrid.scheme = settings.hybrid.scheme;
+  end
 end
 % The options a caller sets come before those derived from them (the
 % cycles from the budget and the finish's share).

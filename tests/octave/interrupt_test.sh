@@ -8,7 +8,8 @@
 # parallel workers, where Ctrl-C must end every start and leave no worker
 # process behind, tarvomin's NLopt finish (bobyqa) in its function
 # handle, where the interrupt must come back out through NLopt, the
-# default scheme's CMA-ES phase, where it must come back out through pagmo2,
+# default scheme's CMA-ES phase, where it must come back out of the loop
+# over its generations,
 # and a tarvomin call that writes a checkpoint at every subdomain cycle,
 # which the same call then resumes to the result of the call never
 # interrupted, alone and as parallel starts, each of which keeps a
@@ -26,7 +27,7 @@
 # has no parallel package, the bobyqa finish when the MEX has no NLopt,
 # except when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure, and
 # the CMA-ES phase when the MEX has no default scheme, except when
-# TARVOMEX_EXPECT_PAGMO is 1).
+# TARVOMEX_EXPECT_NLOPT is 1).
 set -euo pipefail
 
 mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
@@ -245,7 +246,7 @@ if grep -q "NO_DEFAULT" "$work/out"; then
   grep -q "NO_DEFAULT tarvomin:defaultUnavailable" "$work/out" ||
     fail "the default scheme failed: $(grep 'NO_DEFAULT' "$work/out")"
   if [[ " $kinds " == *" tarvomin_cmaes "* ]]; then
-    [ "${TARVOMEX_EXPECT_PAGMO:-}" != 1 ] || fail "the build is meant to have pagmo2, but tarvomin's MEX has none"
+    [ "${TARVOMEX_EXPECT_NLOPT:-}" != 1 ] || fail "the build is meant to have the default scheme, but tarvomin refuses it"
     echo "interrupt test: tarvomin's MEX has no default scheme; the CMA-ES phase is not interrupted"
     kinds="$(echo " $kinds " | sed 's/ tarvomin_cmaes / /g')"
   fi

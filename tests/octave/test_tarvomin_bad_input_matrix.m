@@ -241,13 +241,13 @@ end
 end
 
 function rows = default_rejected_calls(have_default)
-% A build without NLopt or pagmo2 refuses the default scheme, naming the
-% setting that runs without them, before any evaluation.
+% A build without NLopt refuses the default scheme, naming the setting
+% that runs without it, before any evaluation.
 rows = cell(0, 3);
 if ~have_default
   f = @(x) tarvomin_test_log('fun', x);
   rows = {
-    'tarvomin:defaultUnavailable', 'needs NLopt and pagmo2.*HybridFcn ''none''', ...
+    'tarvomin:defaultUnavailable', 'needs NLopt.*HybridFcn ''none''', ...
       @() tarvomin(f, [-1 -1 -1], [1 1 1], 'MaxFunEvals', 30, 'Display', 'off')
     'tarvomin:defaultUnavailable', 'HybridFcn ''none''', ...
       @() tarvomin(f, [-1 -1 -1], [1 1 1], 'MaxFunEvals', 30, 'Display', 'off', 'HybridFcn', [])
@@ -300,23 +300,27 @@ rows = [finish_head_rows(v); {
 end
 
 function rows = cmaes_direct_calls()
-% tarvomin_mex's CMA-ES form reached directly with one thing wrong: refused
-% whether or not the build has pagmo2, before any evaluation.
-v = {'cmaes', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 0.2, 50, 1e-10, -Inf, Inf, 1};
+% tarvomin_mex's CMA-ES form reached directly with one thing wrong in its
+% settings (a damaged state is the gateway tests' and the checkpoint
+% tests' business).
+v = {'cmaes', 'start', [-2 -1 0], [3 2 4], [0 0 0], 0.1, 0.2, 1e-10, 1};
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
-rows = [finish_head_rows(v); {
-  p, 1, with(6, Inf)
-  p, 1, with(7, 0)
+rows = {
+  p, 1, {'cmaes', 'jump', 1}
+  p, 1, v(1:end - 1)
+  p, 2, v
+  p, 1, {'cmaes', 'ask'}
+  p, 1, with(3, {-2, -1, 0})
+  p, 1, with(4, [3 2])
+  p, 1, with(4, [3 2 0])
+  p, 1, with(5, [0 0 5])
+  p, 1, with(6, 0)
   p, 1, with(7, 1.5)
-  p, 1, with(8, 0)
-  p, 1, with(8, 2.5)
+  p, 1, with(8, NaN)
   p, 1, with(9, -1)
-  p, 1, with(10, NaN)
-  p, 1, with(11, 0)
-  p, 1, with(12, -1)
-  p, 1, with(12, 2^31)
-}];
+  p, 1, with(9, 0.5)
+};
 end
 
 function rows = finish_head_rows(v)
@@ -824,7 +828,7 @@ end
 function every_identifier_covered(covered, have_nlopt, have_default)
 % Two cannot arise in this host: the objectiveFailed and outputFcnFailed
 % wrappers are the MATLAB build's; hybridUnavailable arises only without
-% NLopt, and defaultUnavailable only without NLopt or pagmo2.
+% NLopt, and defaultUnavailable only without NLopt.
 unreachable = {'tarvomin:objectiveFailed', 'tarvomin:outputFcnFailed'};
 if have_nlopt
   unreachable{end + 1} = 'tarvomin:hybridUnavailable';

@@ -48,12 +48,19 @@ expect_resumes(folder, [-2; -1], [1; 2], {'MaxFunEvals', 1000, 'Starts', 3, 'See
 end
 
 function default_scheme(folder)
-% Its checkpoints come after the lead, at the search's cycles and at the
-% end of each phase of the finish (a phase in progress runs again from its
-% start, which gives the same bits).
-resumed_from = expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), {'MaxFunEvals', 6000}, 3);
-assert(any(resumed_from > 0 & resumed_from < 150), ['no copy resumed after the lead and the search ' ...
-  '(the copies held %s)'], mat2str(resumed_from));
+% Its checkpoints come after the lead, at the search's cycles, after every
+% generation of its CMA-ES and every batch of its pass over the variables,
+% and at the end of each phase of the finish (bobyqa and sbplx in progress
+% run again from their start, which gives the same bits). A copy taken
+% inside the CMA-ES phase loses at most the generation in progress.
+[resumed_from, output, at] = expect_resumes(folder, -2 * ones(1, 4), 2 * ones(1, 4), ...
+  {'MaxFunEvals', 6000}, 3);
+begins = output.funcCount - output.hybrid.funcCount;
+inside = at > begins & at <= begins + 0.7 * (6000 - begins);
+lost = at(inside) - resumed_from(inside);
+assert(nnz(inside) >= 3 && all(lost >= 0 & lost < 100), ['copies inside the CMA-ES phase (%d to %d) ' ...
+  'at %s lost %s evaluations'], begins, round(begins + 0.7 * (6000 - begins)), mat2str(at(inside)), ...
+  mat2str(lost));
 end
 
 function fminsearch_finish(folder)
@@ -141,7 +148,7 @@ remove(file);
 tarvomin(@cost, [-1; -1], [1; 1], 'Display', 'off', 'MaxFunEvals', 500, 'CheckpointFile', file, ...
   'OutputFcn', @(varargin) true, 'HybridFcn', 'none');
 saved = load(file);
-assert(isequal(saved.version, 1) && isequal(size(saved.x), [2 1]) && all(isnan(saved.x)) && ...
+assert(isequal(saved.version, 2) && isequal(size(saved.x), [2 1]) && all(isnan(saved.x)) && ...
   isnan(saved.fval) && saved.funcCount == 0 && ~saved.finished, 'a new checkpoint holds %s', ...
   disp_text(saved));
 [x, fval, ~, output] = tarvomin(@cost, [-1; -1], [1; 1], 'Display', 'off', 'MaxFunEvals', 500, ...
@@ -318,7 +325,7 @@ tarvomin(@cost, [-1 -1], [1 1], 'MaxFunEvals', 400, 'Display', 'off', 'Checkpoin
 good_bytes = file_bytes(good);
 saved = load(good);
 newer = saved;
-newer.version = 2;
+newer.version = 3;
 damaged_state = saved;
 damaged_state.state.current.bytes(40) = bitxor(damaged_state.state.current.bytes(40), 1);
 no_state = rmfield(saved, 'state');
@@ -389,7 +396,7 @@ end
 
 % --- Resuming everywhere -------------------------------------------------
 
-function [resumed_from, expected_output] = expect_resumes(folder, lb, ub, options, least)
+function [resumed_from, expected_output, at] = expect_resumes(folder, lb, ub, options, least)
 % The call without a checkpoint; the same call with one, written at every
 % cycle, whose file is copied at evaluations spread over the call; and a
 % call resumed from each copy, which must return the first call's result

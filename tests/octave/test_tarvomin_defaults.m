@@ -1,12 +1,13 @@
 function test_tarvomin_defaults()
 % tarvomin's default scheme (the lead bobyqa, the search on a short share,
-% pagmo2's CMA-ES, the pass over the variables one at a time, bobyqa and
-% sbplx, then phases) and HybridFcn 'none', the search alone: what runs when
-% HybridFcn is not set, the budget kept to the evaluation in every phase,
-% the same bits on every call, and fun's errors, the time limit and the
-% objective limit inside the CMA-ES phase and the pass. A build
-% without NLopt or pagmo2 must refuse the default before any evaluation
-% and still run HybridFcn 'none'.
+% CMA-ES, the pass over the variables one at a time, bobyqa and sbplx, then
+% phases) and HybridFcn 'none', the search alone: what runs when HybridFcn
+% is not set, the budget kept to the evaluation in every phase, the same
+% bits on every call and with a vectorised fun, which gets each CMA-ES
+% generation and each of the pass's grids as one call, and fun's errors,
+% the time limit and the objective limit inside the CMA-ES phase and the
+% pass. A build without NLopt must refuse the default before any
+% evaluation and still run HybridFcn 'none'.
 tarvomin_test_setup();
 common = {
   'HybridFcn ''none'' is the seven-input tarvomex search, bit for bit', @none_is_tarvomex
@@ -16,7 +17,7 @@ if tarvomin_test_have_default()
     'without HybridFcn, or with [], the default scheme runs', @default_is_the_scheme
     'every phase keeps to the budget and every evaluation is counted', @budgets
     'the same call gives the same bits', @reproducible
-    'the CMA-ES phase: exactly its share of evaluations, points in the box, fixed variables held', @cmaes_phase
+    'a vectorised fun: the same bits, a CMA-ES generation or a grid of the pass per call, fixed variables held', @batches
     'an error or a bad result of fun in the CMA-ES phase reaches the caller unchanged', @cmaes_failures
     'MaxTime ends the CMA-ES phase after the call of fun past it', @cmaes_time_limit
     'ObjectiveLimit ends the scheme with exit flag 1', @objective_limit
@@ -25,7 +26,7 @@ if tarvomin_test_have_default()
   }];
 else
   cases = [common; {
-    'without NLopt or pagmo2 the default is refused before any evaluation', @unavailable
+    'without NLopt the default is refused before any evaluation', @unavailable
   }];
 end
 tarvomex_test_run('tarvomin default scheme', cases);
@@ -144,63 +145,43 @@ assert(~isequal(tarvomin_test_log().fun, {}) && ~isequal(other.output.starts, fi
   'another seed gave the same search');
 end
 
-function mex = private_mex()
-% tarvomin's MEX, copied into a folder of its own so that its CMA-ES form
-% can be called directly; the copy is removed when the result is cleared.
-source = fullfile(fileparts(which('tarvomin')), 'private', ['tarvomin_mex.' mexext()]);
-folder = tempname();
-mkdir(folder);
-copyfile(source, folder);
-addpath(folder);
-mex = onCleanup(@() drop_folder(folder));
+function batches()
+% A box with a fixed variable; the vectorised fun logs each call's rows.
+lb = [-2 0.5 -1 -3 -1];
+ub = [3 0.5 2 1 4];
+options = {'MaxFunEvals', 6000, 'Seed', 2};
+[one, calls] = counted(@tilted, lb, ub, options{:});
+tarvomin_test_log('start', @tilted);
+[x, fval, exitflag, output] = tarvomin(@(X) rows_logged(X), lb, ub, options{:}, 'UseVectorized', true, ...
+  'Display', 'off');
+batch = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+sizes = cellfun(@(X) size(X, 1), tarvomin_test_log().fun);
+assert(isequal(bits(batch), bits(one)), 'vectorised: cost %.17g after %d evaluations, not %.17g after %d', ...
+  fval, output.funcCount, one.fval, one.output.funcCount);
+assert(sum(sizes) == calls && numel(sizes) < calls / 4, ['%d evaluations in %d calls (%d one at a ' ...
+  'time): no more than a quarter as many calls'], sum(sizes), numel(sizes), calls);
+% The pass's coarse grid of each of the four free variables is one call.
+assert(sum(sizes == 101) >= 4, 'the pass sent %d grids of 101 values', sum(sizes == 101));
+points = cat(1, tarvomin_test_log().fun{:});
+assert(all(points(:, 2) == 0.5) && all(all(points >= lb & points <= ub)), ...
+  'a point outside the box or off the fixed value');
 end
 
-function drop_folder(folder)
-rmpath(folder);
-clear('tarvomin_mex');
-confirm_recursive_rmdir(false, 'local');
-rmdir(folder, 's');
+function f = rows_logged(X)
+% A vectorised tilted cost that logs each call's rows as one entry.
+f = zeros(size(X, 1), 1);
+for k = 1:size(X, 1)
+  f(k) = tilted(X(k, :));
+end
+tarvomin_test_log('fun', X);
 end
 
-function cmaes_phase()
-copy = private_mex(); %#ok<NASGU>
-lb = [-2 0.5 -1 -3];
-ub = [3 0.5 2 1];
-start = [0 0.5 0 0];
-f0 = tilted(start);
-% Rows of {cap, target}: the cap is always spent exactly without a target.
-rows = {1, -Inf; 7, -Inf; 100, -Inf; 1234, -Inf; 5000, 0.0625 + 1e-6};
-for i = 1:size(rows, 1)
-  [cap, target] = rows{i, :};
-  tarvomin_test_log('start', @tilted);
-  [fval, x, count, code, message] = tarvomin_mex('cmaes', @(x) tarvomin_test_log('fun', x), lb, ub, ...
-    start, f0, 0.2, cap, 1e-10, target, Inf, 3);
-  points = cat(1, tarvomin_test_log().fun{:});
-  calls = size(points, 1);
-  assert(calls == count && all(points(:, 2) == 0.5) && all(all(points >= lb & points <= ub)), ...
-    'cap %d: %d calls, count %d, a point outside the box or off the fixed value', cap, calls, count);
-  if isinf(target)
-    assert(count == cap && code == 5 && ~isempty(strfind(message, 'budget')), ...
-      'cap %d: %d evaluations, code %d: %s', cap, count, code, message);
-  else
-    assert(code == 2 && fval <= target && count < cap, 'target %g: cost %g after %d, code %d', ...
-      target, fval, count, code);
-  end
-  costs = [tarvomin_test_log().fun_costs{:}];
-  assert(fval == min([costs, f0]) && (fval == f0 || isequal(x, points(find(costs == fval, 1), :))), ...
-    'cap %d: the result is not the lowest cost evaluated', cap);
-end
-% Costs that are NaN or Inf never become the result.
-odd = @(x) ifelse(x(1) > 0, NaN, ifelse(x(3) > 0, Inf, tilted(x)));
-[fval, ~, count] = tarvomin_mex('cmaes', odd, lb, ub, start, f0, 0.3, 500, 1e-10, -Inf, Inf, 1);
-assert(isfinite(fval) && fval <= f0 && count == 500, 'NaN and Inf: cost %g after %d', fval, count);
-end
-
-function value = ifelse(condition, yes, no)
-if condition
-  value = yes;
-else
-  value = no;
+function value = bits(value)
+% Doubles by their bit patterns, so that a last-bit difference counts.
+if isstruct(value)
+  value = structfun(@bits, value, 'UniformOutput', false);
+elseif isa(value, 'double')
+  value = typecast(value(:), 'uint64');
 end
 end
 
@@ -223,7 +204,8 @@ for i = 1:size(rows, 1)
   err = tarvomin_test_expect_failure(what, call, identifier, '');
   assert(numel(tarvomin_test_log().fun) == 400, '%s: fun ran %d times, not 400', what, ...
     numel(tarvomin_test_log().fun));
-  assert(isempty(strfind(err.message, 'pagmo')), '%s: the message speaks of pagmo: %s', what, err.message);
+  assert(isempty(strfind(err.message, 'tarvomin_mex')), '%s: the message speaks of the MEX: %s', what, ...
+    err.message);
   tarvomin_test_expect_recovery(what);
 end
 end
@@ -335,7 +317,7 @@ for options = {{'Display', 'off'}, {'Display', 'off', 'HybridFcn', []}, ...
   tarvomin_test_log('start', @tilted);
   call = @() tarvomin(@(x) tarvomin_test_log('fun', x), lb, ub, options{1}{:});
   tarvomin_test_expect_failure('the default', call, 'tarvomin:defaultUnavailable', ...
-    'NLopt and pagmo2.*HybridFcn ''none''');
+    'needs NLopt.*HybridFcn ''none''');
   assert(isempty(tarvomin_test_log().fun), 'fun ran before the refusal');
 end
 r = tarvomin_test_quiet_search(@tilted, lb, ub, 'MaxFunEvals', 300, 'HybridFcn', 'none');
