@@ -2,20 +2,23 @@
 # The same bits on other platforms: Release builds for Windows x86-64
 # (mingw-w64, run under wine) and Linux aarch64 (run under qemu-user) into
 # build/cross-windows and build/cross-aarch64. Each runs engine_fingerprint
-# and compares its output with bench/engine_fingerprint.txt, the reference of
-# the native build, and runs the engine, gateway and robustness unit tests;
+# and cmaes_fingerprint and compares their output with
+# bench/engine_fingerprint.txt and bench/cmaes_fingerprint.txt, the references
+# of the native build, and runs the engine, CMA-ES, gateway and robustness
+# unit tests;
 # the Windows build also reads the string table back from its DLL. Each also
 # saves seeded runs at cycle boundaries (run_state_check): the bytes must
 # equal a native build's (build/cross-native), which resumes them to the
 # results of the runs never stopped.
 #
 # A missing cross compiler or emulator fails the run in CI (CI set) and is
-# skipped with a notice elsewhere. FINGERPRINT_REFERENCE=FILE compares with
-# another file.
+# skipped with a notice elsewhere. FINGERPRINT_REFERENCE=FILE compares the
+# engine's fingerprint with another file.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-reference="${FINGERPRINT_REFERENCE:-$ROOT/bench/engine_fingerprint.txt}"
+engine_reference="${FINGERPRINT_REFERENCE:-$ROOT/bench/engine_fingerprint.txt}"
+cmaes_reference="$ROOT/bench/cmaes_fingerprint.txt"
 failures=()
 skipped=()
 
@@ -56,29 +59,41 @@ cross_build() {
     -DTARVOMEX_WITH_PAGMO=OFF
 }
 
-# Runs the fingerprint program (the command given) and compares its output,
-# Windows line ends stripped, with the reference.
+# Runs a fingerprint program (the command given, named PROGRAM) and compares
+# its output, Windows line ends stripped, with the reference file.
+#   check_fingerprint PLATFORM NAME PROGRAM REFERENCE COMMAND...
 check_fingerprint() {
-  local platform="$1" name="$2"; shift 2
-  local output="$ROOT/build/$name/engine_fingerprint.out"
+  local platform="$1" name="$2" program="$3" reference="$4"; shift 4
+  local output="$ROOT/build/$name/$program.out"
   local status=0
   "$@" >"$output.raw" 2>"$output.err" || status=$?
   if [ "$status" -ne 0 ]; then
-    echo "FAILED: $platform: engine_fingerprint exited with status $status" \
+    echo "FAILED: $platform: $program exited with status $status" \
       "after $(wc -l <"$output.raw") lines; its errors:" >&2
     tail -n 20 "$output.err" >&2
-    failures+=("$platform fingerprint")
+    failures+=("$platform $program")
     return
   fi
   sed 's/\r$//' "$output.raw" >"$output"
   if cmp -s "$reference" "$output"; then
-    echo "$platform: fingerprint identical to $(basename "$reference") ($(wc -l <"$output") lines)"
+    echo "$platform: $program identical to $(basename "$reference") ($(wc -l <"$output") lines)"
     return
   fi
-  echo "FAILED: $platform: the fingerprint differs from $reference (full output: $output)." >&2
+  echo "FAILED: $platform: $program differs from $reference (full output: $output)." >&2
   echo "Differing lines (line numbers of the reference, < reference, > $platform; cut at 200 characters):" >&2
   diff "$reference" "$output" | cut -c1-200 | head -n 40 >&2 || true
-  failures+=("$platform fingerprint")
+  failures+=("$platform $program")
+}
+
+# Both fingerprints of one build, under the command prefix given (the
+# emulator) with the programs' file suffix.
+#   check_fingerprints PLATFORM NAME SUFFIX PREFIX...
+check_fingerprints() {
+  local platform="$1" name="$2" suffix="$3"; shift 3
+  check_fingerprint "$platform" "$name" engine_fingerprint "$engine_reference" \
+    "$@" "$ROOT/build/$name/bench/engine_fingerprint$suffix"
+  check_fingerprint "$platform" "$name" cmaes_fingerprint "$cmaes_reference" \
+    "$@" "$ROOT/build/$name/bench/cmaes_fingerprint$suffix"
 }
 
 # Saves the seeded runs of run_state_check at their chosen cycle boundaries
@@ -174,7 +189,7 @@ if have_tools "Windows x86-64" x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-w
   mkfifo "$wine_folder/hold"
   wine cmd.exe <"$wine_folder/hold" >>"$wine_log" 2>&1 &
   exec 9>"$wine_folder/hold"
-  check_fingerprint "Windows x86-64" cross-windows wine "$ROOT/build/cross-windows/bench/engine_fingerprint.exe"
+  check_fingerprints "Windows x86-64" cross-windows .exe wine
   NATIVE_PATHS=wine write_states "Windows x86-64" cross-windows \
     wine "$ROOT/build/cross-windows/bench/run_state_check.exe"
   # The unit tests and the string-table check run under wine through ctest;
@@ -190,8 +205,7 @@ fi
 if have_tools "Linux aarch64" aarch64-linux-gnu-g++ qemu-aarch64; then
   echo "-- Linux aarch64 (qemu-user)"
   cross_build cross-aarch64 aarch64-linux-gnu
-  check_fingerprint "Linux aarch64" cross-aarch64 \
-    qemu-aarch64 -L /usr/aarch64-linux-gnu "$ROOT/build/cross-aarch64/bench/engine_fingerprint"
+  check_fingerprints "Linux aarch64" cross-aarch64 "" qemu-aarch64 -L /usr/aarch64-linux-gnu
   write_states "Linux aarch64" cross-aarch64 \
     qemu-aarch64 -L /usr/aarch64-linux-gnu "$ROOT/build/cross-aarch64/bench/run_state_check"
   check_unit_tests "Linux aarch64" cross-aarch64

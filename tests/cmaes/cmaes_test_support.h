@@ -87,7 +87,7 @@ inline double rosenbrock(const double* x, int n) {
 
 inline double rastrigin(const double* x, int n) {
     double sum = 10.0 * n;
-    for (double z : shifted(x, n)) sum += z * z - 10 * std::cos(2 * M_PI * z);
+    for (double z : shifted(x, n)) sum += z * z - 10 * std::cos(2 * 3.14159265358979323846 * z);
     return sum;
 }
 
