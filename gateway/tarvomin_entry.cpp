@@ -11,7 +11,8 @@
 //
 // With the first input 'local' it runs the local finish of NLopt instead
 // (tarvomin_local.h); with 'cmaes', the ask and tell of the CMA-ES
-// phase (tarvomin_cmaes.h); with 'vectorized', starts in step with a vectorised
+// phase (tarvomin_cmaes.h); with 'batch', the evaluation of a batch of
+// points (tarvomin_batch.h); with 'vectorized', starts in step with a vectorised
 // fun (tarvomin_vectorized.h); with 'resumable' and 'commit', a search
 // that checkpoints and the step that puts a checkpoint file in place
 // (tarvomin_checkpoint.h).
@@ -20,6 +21,7 @@
 #include "error_ids.h"
 #include "host_api.h"
 #include "search.h"
+#include "tarvomin_batch.h"
 #include "tarvomin_checkpoint.h"
 #include "tarvomin_cmaes.h"
 #include "tarvomin_inputs.h"
@@ -60,6 +62,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
                        "function of another search: one search runs at a time");
     if (is_local_call(nrhs, prhs)) {
         run_local_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
+    if (is_batch_call(nrhs, prhs)) {
+        run_batch_call(nlhs, plhs, nrhs, prhs);
         return;
     }
     if (is_cmaes_call(nrhs, prhs)) {

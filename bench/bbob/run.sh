@@ -22,7 +22,8 @@
 # NOISELESS_BUILD (default build/bench) is the build folder, NOISELESS_WORKERS (default:
 # the number of cores) the processes that share the runs, NOISELESS_DIMENSIONS and
 # NOISELESS_INSTANCES (comma-separated) replace the full run's lists, and NOISELESS_OUT
-# (default bench/bbob) is where a full run writes; with NOISELESS_OUT set it leaves
+# (default bench/bbob) is where a full run writes; NOISELESS_METHODS (comma-separated, for
+# studies with NOISELESS_OUT) runs only those methods; with NOISELESS_OUT set it leaves
 # bench/results.md alone. NOISELESS_RESUME=1 takes a full run up again: the runs
 # already in its results-raw/ stay, and only the others are run.
 set -euo pipefail
@@ -77,6 +78,9 @@ fi
 settings="$raw/settings.txt"
 printf 'dimensions=%s\ninstances=%s\nfunctions=%s\nbudget_factor=%d\n' "$dimensions" "$instances" \
   "$(seq -s, 1 24)" "$budget_factor" > "$settings"
+if [ -n "${NOISELESS_METHODS:-}" ]; then
+  printf 'methods=%s\n' "$NOISELESS_METHODS" >> "$settings"
+fi
 
 echo "== Build (Release, with NLopt for tarvomin's finishes)"
 if [ ! -f "$build/CMakeCache.txt" ]; then

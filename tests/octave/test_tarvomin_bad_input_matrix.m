@@ -12,7 +12,7 @@ have_default = tarvomin_test_have_default();
 rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt); checkpoint_rejected_calls(folder); ...
   default_rejected_calls(have_default)];
 failing = [failing_calls(); vectorized_failing_calls(); nlopt_failing_calls(have_nlopt)];
-direct = [direct_calls(); local_direct_calls(have_nlopt); cmaes_direct_calls()];
+direct = [direct_calls(); local_direct_calls(have_nlopt); cmaes_direct_calls(); batch_direct_calls()];
 tarvomex_test_run('tarvomin bad-input matrix', {
   'each rejected call, before fun runs, then a correct call', @() run_rejected(rejected)
   'each failing fun or output function, then a correct call', @() run_failing(failing)
@@ -320,6 +320,25 @@ rows = {
   p, 1, with(8, NaN)
   p, 1, with(9, -1)
   p, 1, with(9, 0.5)
+};
+end
+
+function rows = batch_direct_calls()
+% tarvomin_mex's batch form reached directly with one thing wrong.
+v = {'batch', @tarvomex_test_sphere, [0 0 0], [1 2 3; 4 5 6], -Inf, Inf, false};
+with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
+p = 'tarvomin:privateInputs';
+rows = {
+  p, 1, v(1:end - 1)
+  p, 3, v
+  p, 1, with(2, 'tarvomex_test_sphere')
+  p, 1, with(3, [])
+  p, 1, with(4, [1 2; 3 4])
+  p, 1, with(4, zeros(0, 3))
+  p, 1, with(4, single([1 2 3]))
+  p, 1, with(5, NaN)
+  p, 1, with(6, 0)
+  p, 1, with(7, 'yes')
 };
 end
 
