@@ -95,6 +95,8 @@ struct Phase {
     uint64_t seed;
     long long budget;
     double lower, upper, start, first_step;
+    bool diagonal = false;
+    double small_share = 1;
 };
 
 void run(const Phase& phase) {
@@ -105,6 +107,8 @@ void run(const Phase& phase) {
     s.start.assign(phase.n, phase.start);
     s.first_step = phase.first_step;
     s.seed = phase.seed;
+    s.diagonal = phase.diagonal;
+    s.small_share = phase.small_share;
     CmaesState state;
     std::string error;
     if (!cmaes_create(s, &state, &error)) {
@@ -174,6 +178,13 @@ int main() {
         {"rastrigin with restarts", rastrigin, 5, 8, 8000, -5.12, 5.12, 3, 0.2},
         {"rastrigin with restarts", rastrigin, 10, 9, 8000, -5.12, 5.12, 3, 0.2},
         {"sphere with NaN and Inf", holes, 5, 10, 3000, -5, 5, 2, 0.3},
+        {"diagonal ellipsoid", ellipsoid, 10, 11, 4000, -5, 5, 3, 0.1, true},
+        {"diagonal ellipsoid", ellipsoid, 40, 12, 12000, -5, 5, 3, 0.1, true},
+        {"diagonal rosenbrock", rosenbrock, 10, 13, 8000, -5, 5, -2, 0.2, true},
+        {"diagonal rastrigin with restarts", rastrigin, 5, 14, 8000, -5.12, 5.12, 3, 0.2, true},
+        {"diagonal sphere with NaN and Inf", holes, 5, 15, 3000, -5, 5, 2, 0.3, true},
+        {"rastrigin, only large restarts", rastrigin, 5, 16, 20000, -5.12, 5.12, 3, 0.2, false, 0},
+        {"diagonal rastrigin, share 0.5", rastrigin, 5, 17, 20000, -5.12, 5.12, 3, 0.2, true, 0.5},
     };
     for (const Phase& phase : phases) run(phase);
     return 0;

@@ -9,13 +9,16 @@
 // a vector of doubles and back, bit for bit, so that a run can stop after
 // any generation and go on in another process with the same points.
 //
-// Written from the published description (the tutorial's default
+// Written from the published descriptions (the tutorial's default
 // parameters, with negative recombination weights for the active covariance
-// update; the bi-population restart scheme):
+// update; the bi-population restart scheme; for the diagonal mode, C kept
+// diagonal with its learning rates raised by (n + 2) / 3 as Ros and Hansen
+// describe for the separable variant):
 //   parameters.cpp    the strategy parameters for a dimension and population
 //   sample.cpp        cmaes_ask: the generation's points, mirrored into the box
 //   update.cpp        cmaes_tell: ranking, mean, paths, covariance, step size
 //   decompose.cpp     the eigendecomposition of C, as seldom as allowed
+//                     (in the diagonal mode D is just the root of C)
 //   stop.cpp          when a run has ended
 //   restarts.cpp      the next run: larger or smaller population, by budget
 //   normal.cpp        the normal generator (Marsaglia's polar method on a
@@ -69,6 +72,15 @@ struct CmaesSettings {
     double restart_step = 0.2;       // the large-population runs' sigma
     double tolerance = 1e-12;        // costs' spread at which a run ends
     uint64_t seed = 0;
+    // C kept diagonal (the separable variant): O(n) time and memory per
+    // point instead of O(n^2), for many variables whose coupling matters
+    // little; rotated problems need many more evaluations in this mode.
+    bool diagonal = false;
+    // A restart is a small-population one while the small runs have spent
+    // fewer than small_share times the large runs' evaluations: 1 is the
+    // published bi-population balance, 0 only large runs (doubling
+    // populations). Finite, not negative.
+    double small_share = 1.0;
 };
 
 // The strategy parameters of one run (tutorial's defaults for n and lambda).
@@ -103,7 +115,9 @@ enum CmaesStopReason {
 };
 
 // The whole state of a phase: settings, the current run, the restart
-// bookkeeping and the generator. Matrices are row-major n x n.
+// bookkeeping and the generator. Matrices are row-major n x n; in the
+// diagonal mode C holds only its n diagonal entries, B is the identity and
+// not stored (eigenvectors empty), and D is the square root of C.
 struct CmaesState {
     CmaesSettings settings;
     CmaesParameters parameters;
@@ -114,8 +128,8 @@ struct CmaesState {
     double start_sigma = 0;
     std::vector<double> path_sigma;
     std::vector<double> path_c;
-    std::vector<double> covariance;  // C
-    std::vector<double> eigenvectors;  // B, columns are eigenvectors
+    std::vector<double> covariance;  // C (its diagonal in the diagonal mode)
+    std::vector<double> eigenvectors;  // B, columns are eigenvectors (empty in the diagonal mode)
     std::vector<double> axis_lengths;  // D: square roots of C's eigenvalues
     long long generation = 0;        // of the current run
     long long decomposed_at = 0;     // eval count of the run when B and D were last made

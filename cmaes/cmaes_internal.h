@@ -21,7 +21,8 @@ int cmaes_default_lambda(int dimension);
 // The largest population a restart may have: the doubling stops there, so
 // that a long phase cannot ask for more memory than a few hundred megabytes.
 int cmaes_max_population(int dimension);
-CmaesParameters cmaes_parameters(int dimension, int lambda);
+// diagonal: the learning rates of the diagonal mode.
+CmaesParameters cmaes_parameters(int dimension, int lambda, bool diagonal = false);
 // Generations after which a run ends regardless.
 long long cmaes_max_generations(int dimension, int lambda);
 // Evaluations of a run between two decompositions of C.
@@ -42,10 +43,17 @@ void cmaes_rank(const std::vector<double>& costs, std::vector<int>* order);
 bool cmaes_cost_before(double a, double b);
 
 // decompose.cpp
-// B and D from C, eigenpairs in ascending order of eigenvalue.
+// B and D from C, eigenpairs in ascending order of eigenvalue; in the
+// diagonal mode D = sqrt(C) alone, in the variables' order.
 void cmaes_decompose(CmaesState* state);
 
 // stop.cpp
+// C_ii, in either mode.
+inline double cmaes_variance(const CmaesState& s, int i) {
+    return s.settings.diagonal ? s.covariance[i]
+                               : s.covariance[static_cast<size_t>(i) * s.settings.dimension + i];
+}
+
 // The reason the current run ends after this generation, or CMAES_RUNNING;
 // sorted_costs are the generation's costs in rank order.
 int cmaes_stop_test(const CmaesState& state, const std::vector<double>& sorted_costs);
@@ -60,13 +68,13 @@ void cmaes_begin_next_run(CmaesState* state);
 // state_record.cpp: where each part of a record starts, for the tests that
 // damage one field on purpose.
 struct CmaesRecordLayout {
-    long long header = 0;        // tag, version, n, lambda, asked, history length
+    long long header = 0;        // tag, version, n, lambda, asked, history length, diagonal
     long long settings = 0;
     long long run = 0;           // regime, mean, sigma, start_sigma
     long long paths = 0;
-    long long covariance = 0;
-    long long eigenvectors = 0;
-    long long axis_lengths = 0;
+    long long covariance = 0;    // n x n, or n in the diagonal mode
+    long long eigenvectors = 0;  // n x n, or none in the diagonal mode
+    long long axis_lengths = 0;  // n, or none in the diagonal mode (D follows from C)
     long long counters = 0;      // generation, decomposed_at, run_evaluations
     long long steps = 0;         // only when asked
     long long step_norms = 0;
@@ -76,6 +84,7 @@ struct CmaesRecordLayout {
     long long stream = 0;
     long long length = 0;
 };
-CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, long long history);
+CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, long long history,
+                                      bool diagonal = false);
 
 #endif

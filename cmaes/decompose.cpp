@@ -19,6 +19,10 @@
 void cmaes_decompose(CmaesState* state) {
     const int n = state->settings.dimension;
     state->decomposed_at = state->run_evaluations;
+    if (state->settings.diagonal) {
+        for (int i = 0; i < n; ++i) state->axis_lengths[i] = std::sqrt(std::max(0.0, state->covariance[i]));
+        return;
+    }
     Eigen::MatrixXd c(n, n);
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) c(i, j) = state->covariance[static_cast<size_t>(i) * n + j];

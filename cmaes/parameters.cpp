@@ -26,7 +26,7 @@ int cmaes_max_population(int dimension) {
     return static_cast<int>(std::max<long long>(lambda, std::min(by_memory, by_doubling)));
 }
 
-CmaesParameters cmaes_parameters(int dimension, int lambda) {
+CmaesParameters cmaes_parameters(int dimension, int lambda, bool diagonal) {
     const double n = dimension;
     CmaesParameters p;
     p.lambda = lambda;
@@ -57,11 +57,20 @@ CmaesParameters cmaes_parameters(int dimension, int lambda) {
     p.c_1 = kAlphaCov / ((n + 1.3) * (n + 1.3) + p.mu_eff);
     p.c_mu = std::min(1 - p.c_1, kAlphaCov * (0.25 + p.mu_eff + 1 / p.mu_eff - 2) /
                                      ((n + 2) * (n + 2) + kAlphaCov * p.mu_eff / 2));
+    if (diagonal) {
+        // A diagonal C has n, not n^2 / 2, degrees of freedom to learn, so
+        // it can learn (n + 2) / 3 times faster; the cap leaves part of C.
+        const double faster = (n + 2) / 3;
+        p.c_1 = std::min(1.0, p.c_1 * faster);
+        p.c_mu = std::min(1 - p.c_1, p.c_mu * faster);
+    }
     p.chi_n = std::sqrt(n) * (1 - 1 / (4 * n) + 1 / (21 * n * n));
 
     // The negative weights are scaled down so far that they can neither
     // outweigh the rank-one and rank-mu learning rates nor, for steps of
-    // typical length, make C indefinite.
+    // typical length, make C indefinite. In the diagonal mode a negative
+    // step takes out of C_ii at most c_mu |w| n C_ii (its z_i^2 <= ||z||^2),
+    // so the same bound keeps the diagonal positive.
     const double alpha_mu = 1 + p.c_1 / p.c_mu;
     const double alpha_mu_eff = 1 + 2 * mu_eff_negative / (p.mu_eff + 2);
     const double alpha_positive_definite = (1 - p.c_1 - p.c_mu) / (n * p.c_mu);
@@ -115,5 +124,8 @@ bool cmaes_check_settings(const CmaesSettings& s, std::string* error) {
         return refuse("The restart step must be finite and positive.");
     }
     if (!(is_finite(s.tolerance) && s.tolerance >= 0)) return refuse("The tolerance must be finite and not negative.");
+    if (!(is_finite(s.small_share) && s.small_share >= 0)) {
+        return refuse("The small-population share must be finite and not negative.");
+    }
     return true;
 }

@@ -1,13 +1,15 @@
 // The runs of a phase: the first from the caller's start, then the
-// two-population restart scheme. Each later run belongs to the regime that
-// has spent fewer evaluations so far (the large one on a tie; the first run
-// counts for neither):
+// two-population restart scheme. A later run is a small one while the small
+// runs have spent fewer than small_share times the large runs' evaluations,
+// else a large one (with the share 1, the regime that has spent less, the
+// large one on a tie; the first run counts for neither):
 //   large: the population doubles with each large run, sigma is the restart
 //          step;
 //   small: lambda_def (lambda_large / (2 lambda_def))^(U1^2) points, rounded
 //          down, and sigma = restart step * 10^(-2 U2), with U1, U2 uniform
 //          on [0, 1) and lambda_large the latest large run's population;
-// both from a mean drawn uniformly from the middle 80% of the box.
+// both from a mean drawn uniformly from the middle 80% of the box, and in
+// the caller's covariance mode (full or diagonal).
 #include <algorithm>
 #include <cmath>
 
@@ -62,15 +64,21 @@ void begin_small_run(CmaesState* state) {
 
 void cmaes_begin_run(CmaesState* state, int regime, int lambda, const std::vector<double>& mean, double sigma) {
     const int n = state->settings.dimension;
-    state->parameters = cmaes_parameters(n, lambda);
+    const bool diagonal = state->settings.diagonal;
+    state->parameters = cmaes_parameters(n, lambda, diagonal);
     state->regime = regime;
     state->mean = mean;
     state->sigma = sigma;
     state->start_sigma = sigma;
     state->path_sigma.assign(n, 0.0);
     state->path_c.assign(n, 0.0);
-    state->covariance = identity(n);
-    state->eigenvectors = identity(n);
+    if (diagonal) {
+        state->covariance.assign(n, 1.0);
+        state->eigenvectors.clear();
+    } else {
+        state->covariance = identity(n);
+        state->eigenvectors = identity(n);
+    }
     state->axis_lengths.assign(n, 1.0);
     state->generation = 0;
     state->decomposed_at = 0;
@@ -86,10 +94,12 @@ void cmaes_begin_next_run(CmaesState* state) {
     if (state->regime == CMAES_REGIME_LARGE) state->large_evaluations += state->run_evaluations;
     if (state->regime == CMAES_REGIME_SMALL) state->small_evaluations += state->run_evaluations;
     state->runs += 1;
-    if (state->large_evaluations <= state->small_evaluations) {
-        begin_large_run(state);
-    } else {
+    // Exact for counts below 2^53, so the share 1 compares as the integers do.
+    const double small_allowed = state->settings.small_share * static_cast<double>(state->large_evaluations);
+    if (static_cast<double>(state->small_evaluations) < small_allowed) {
         begin_small_run(state);
+    } else {
+        begin_large_run(state);
     }
 }
 

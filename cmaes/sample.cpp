@@ -1,5 +1,6 @@
-// cmaes_ask: lambda points m + sigma B D z with z standard normal, each
-// coordinate mirrored into the unit cube and scaled to the caller's box.
+// cmaes_ask: lambda points m + sigma B D z with z standard normal (B = I in
+// the diagonal mode), each coordinate mirrored into the unit cube and scaled
+// to the caller's box.
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +31,10 @@ void draw_step(CmaesState* state, double* step, double* step_norm, std::vector<d
         (*scaled)[j] = state->axis_lengths[j] * z;
     }
     *step_norm = std::sqrt(squares);
+    if (state->settings.diagonal) {
+        for (int i = 0; i < n; ++i) step[i] = (*scaled)[i];
+        return;
+    }
     const double* b = state->eigenvectors.data();
     for (int i = 0; i < n; ++i) {
         const double* row = b + static_cast<size_t>(i) * n;

@@ -5,12 +5,13 @@
 // smuggle in others.
 //
 // Layout (n variables, lambda points, H history entries):
-//   header     tag, version, n, lambda, asked, H
+//   header     tag, version, n, lambda, asked, H, diagonal
 //   settings   lower[n], upper[n], start[n], first_step, restart_step,
-//              tolerance, seed (2)
+//              tolerance, seed (2), small_share
 //   run        regime, mean[n], sigma, start_sigma
 //   paths      path_sigma[n], path_c[n]
-//   C[n*n], B[n*n], D[n]
+//   C[n*n], B[n*n], D[n]; in the diagonal mode C's diagonal[n] only (B is
+//              the identity and D its root, recomputed on load)
 //   counters   generation, decomposed_at, run_evaluations
 //   pending    steps[lambda*n], step_norms[lambda] (only when asked)
 //   histories  best[H], median[H]
@@ -28,10 +29,10 @@
 namespace {
 
 constexpr double kRecordTag = 1129136467;  // "CMAS" as a 32-bit integer
-constexpr double kRecordVersion = 1;
+constexpr double kRecordVersion = 2;  // 2: the diagonal mode and the small share
 constexpr double kMaxCount = 9007199254740992.0;  // 2^53: integers exact in a double
 constexpr double kTwo32 = 4294967296.0;
-constexpr long long kHeaderLength = 6;
+constexpr long long kHeaderLength = 7;
 
 struct Writer {
     std::vector<double>* out;
@@ -125,8 +126,16 @@ void read_settings(Reader* r, int n, CmaesSettings* s) {
     s->restart_step = r->finite("the restart step");
     s->tolerance = r->finite("the tolerance");
     s->seed = r->word("the seed");
+    s->small_share = r->finite("the small-population share");
     std::string why;
     if (r->ok() && !cmaes_check_settings(*s, &why)) r->fail("its settings are not usable. " + why);
+}
+
+bool all_positive(const std::vector<double>& v) {
+    for (double x : v) {
+        if (!(x > 0)) return false;
+    }
+    return true;
 }
 
 void read_run(Reader* r, int n, CmaesState* s) {
@@ -136,6 +145,12 @@ void read_run(Reader* r, int n, CmaesState* s) {
     s->start_sigma = r->positive("the run's first sigma");
     s->path_sigma = r->values("the step-size path", n, -kHuge, kHuge);
     s->path_c = r->values("the covariance path", n, -kHuge, kHuge);
+    if (s->settings.diagonal) {
+        s->covariance = r->values("the covariance matrix", n, -kHuge, kHuge);
+        if (r->ok() && !all_positive(s->covariance)) r->fail("the covariance matrix has a diagonal entry not above zero.");
+        s->axis_lengths.resize(n);  // cmaes_decompose fills them in once the record has passed
+        return;
+    }
     s->covariance = r->values("the covariance matrix", static_cast<long long>(n) * n, -kHuge, kHuge);
     if (r->ok() && !symmetric(s->covariance, n)) r->fail("the covariance matrix is not symmetric.");
     if (r->ok() && !positive_diagonal(s->covariance, n)) r->fail("the covariance matrix has a diagonal entry not above zero.");
@@ -181,17 +196,17 @@ void read_stream(Reader* r, NormalStream* stream) {
 
 }  // namespace
 
-CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, long long history) {
+CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, long long history, bool diagonal) {
     const long long n = dimension;
     CmaesRecordLayout l;
     l.header = 0;
     l.settings = kHeaderLength;
-    l.run = l.settings + 3 * n + 5;
+    l.run = l.settings + 3 * n + 6;
     l.paths = l.run + n + 3;
     l.covariance = l.paths + 2 * n;
-    l.eigenvectors = l.covariance + n * n;
-    l.axis_lengths = l.eigenvectors + n * n;
-    l.counters = l.axis_lengths + n;
+    l.eigenvectors = l.covariance + (diagonal ? n : n * n);
+    l.axis_lengths = l.eigenvectors + (diagonal ? 0 : n * n);
+    l.counters = l.axis_lengths + (diagonal ? 0 : n);
     l.steps = l.counters + 3;
     l.step_norms = l.steps + (asked ? lambda * n : 0);
     l.best_history = l.step_norms + (asked ? lambda : 0);
@@ -205,7 +220,8 @@ CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, lon
 std::vector<double> cmaes_save_state(const CmaesState& s) {
     const int n = s.settings.dimension;
     std::vector<double> record;
-    record.reserve(cmaes_record_layout(n, s.parameters.lambda, s.asked, s.best_history.size()).length);
+    const bool diagonal = s.settings.diagonal;
+    record.reserve(cmaes_record_layout(n, s.parameters.lambda, s.asked, s.best_history.size(), diagonal).length);
     Writer w{&record};
     w.put(kRecordTag);
     w.put(kRecordVersion);
@@ -213,6 +229,7 @@ std::vector<double> cmaes_save_state(const CmaesState& s) {
     w.put(s.parameters.lambda);
     w.put(s.asked ? 1 : 0);
     w.put(static_cast<double>(s.best_history.size()));
+    w.put(diagonal ? 1 : 0);
     w.put(s.settings.lower);
     w.put(s.settings.upper);
     w.put(s.settings.start);
@@ -220,6 +237,7 @@ std::vector<double> cmaes_save_state(const CmaesState& s) {
     w.put(s.settings.restart_step);
     w.put(s.settings.tolerance);
     w.put_word(s.settings.seed);
+    w.put(s.settings.small_share);
     w.put(s.regime);
     w.put(s.mean);
     w.put(s.sigma);
@@ -227,8 +245,10 @@ std::vector<double> cmaes_save_state(const CmaesState& s) {
     w.put(s.path_sigma);
     w.put(s.path_c);
     w.put(s.covariance);
-    w.put(s.eigenvectors);
-    w.put(s.axis_lengths);
+    if (!diagonal) {
+        w.put(s.eigenvectors);
+        w.put(s.axis_lengths);
+    }
     w.put(static_cast<double>(s.generation));
     w.put(static_cast<double>(s.decomposed_at));
     w.put(static_cast<double>(s.run_evaluations));
@@ -265,7 +285,8 @@ bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std:
     const int lambda = static_cast<int>(r.count("the population", lambda_low, lambda_high));
     const bool asked = r.count("the asked flag", 0, 1) == 1;
     const long long history = r.count("the history length", 0, kCmaesHistoryLimit);
-    const CmaesRecordLayout layout = cmaes_record_layout(n, lambda, asked, history);
+    const bool diagonal = r.count("the diagonal flag", 0, 1) == 1;
+    const CmaesRecordLayout layout = cmaes_record_layout(n, lambda, asked, history, diagonal);
     if (r.ok() && static_cast<long long>(record.size()) != layout.length) {
         r.fail("its length (" + std::to_string(record.size()) + ") is not the " + std::to_string(layout.length) +
                " its header implies.");
@@ -277,6 +298,7 @@ bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std:
 
     CmaesState s;
     s.default_lambda = cmaes_default_lambda(n);
+    s.settings.diagonal = diagonal;
     read_settings(&r, n, &s.settings);
     read_run(&r, n, &s);
     read_counters(&r, lambda, history, &s);
@@ -293,7 +315,13 @@ bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std:
         if (error) *error = r.error;
         return false;
     }
-    s.parameters = cmaes_parameters(n, lambda);
+    s.parameters = cmaes_parameters(n, lambda, diagonal);
+    if (diagonal) {
+        // D = sqrt(C) as the last tell made it; decomposed_at keeps the stored count.
+        const long long decomposed_at = s.decomposed_at;
+        cmaes_decompose(&s);
+        s.decomposed_at = decomposed_at;
+    }
     *state = std::move(s);
     return true;
 }

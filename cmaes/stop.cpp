@@ -48,18 +48,20 @@ bool steps_tiny(const CmaesState& s) {
     const int n = s.settings.dimension;
     const double tolerance = kTolXFactor * s.start_sigma;
     for (int i = 0; i < n; ++i) {
-        const double deviation = s.sigma * std::sqrt(s.covariance[static_cast<size_t>(i) * n + i]);
+        const double deviation = s.sigma * std::sqrt(cmaes_variance(s, i));
         if (!(deviation < tolerance && s.sigma * std::fabs(s.path_c[i]) < tolerance)) return false;
     }
     return true;
 }
 
 // A tenth of a standard deviation along one principal axis (a different one
-// each generation) leaves the mean unchanged.
+// each generation) leaves the mean unchanged. In the diagonal mode the
+// axes are the coordinate axes, so only the axis' own coordinate moves.
 bool axis_without_effect(const CmaesState& s) {
     const int n = s.settings.dimension;
     const int axis = static_cast<int>(s.generation % n);
     const double length = 0.1 * s.sigma * s.axis_lengths[axis];
+    if (s.settings.diagonal) return s.mean[axis] + length == s.mean[axis];
     for (int i = 0; i < n; ++i) {
         const double m = s.mean[i];
         if (m + length * s.eigenvectors[static_cast<size_t>(i) * n + axis] != m) return false;
@@ -72,7 +74,7 @@ bool coordinate_without_effect(const CmaesState& s) {
     const int n = s.settings.dimension;
     for (int i = 0; i < n; ++i) {
         const double m = s.mean[i];
-        if (m + 0.2 * s.sigma * std::sqrt(s.covariance[static_cast<size_t>(i) * n + i]) == m) return true;
+        if (m + 0.2 * s.sigma * std::sqrt(cmaes_variance(s, i)) == m) return true;
     }
     return false;
 }

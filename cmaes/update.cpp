@@ -55,6 +55,11 @@ void move_mean(CmaesState* state, const std::vector<double>& mean_step) {
 // C^(-1/2) v = B D^-1 B^T v with the B and D the steps were drawn with.
 std::vector<double> whiten(const CmaesState& state, const std::vector<double>& v) {
     const int n = state.settings.dimension;
+    if (state.settings.diagonal) {
+        std::vector<double> out(n);
+        for (int i = 0; i < n; ++i) out[i] = state.axis_lengths[i] > 0 ? v[i] / state.axis_lengths[i] : 0;
+        return out;
+    }
     const double* b = state.eigenvectors.data();
     std::vector<double> t(n, 0.0);
     for (int i = 0; i < n; ++i) {
@@ -108,6 +113,28 @@ void update_covariance_path(CmaesState* state, const std::vector<double>& mean_s
 // the worst steps, however long, take out at most a bounded part of C.
 // The upper triangle is computed and copied to the lower one, which keeps C
 // exactly symmetric.
+// In the diagonal mode only the diagonal of each of these terms is kept.
+void update_diagonal_covariance(CmaesState* state, const std::vector<int>& order, double decay) {
+    const CmaesParameters& p = state->parameters;
+    const int n = state->settings.dimension;
+    double* c = state->covariance.data();
+    const std::vector<double>& pc = state->path_c;
+    for (int i = 0; i < n; ++i) c[i] = decay * c[i] + p.c_1 * pc[i] * pc[i];
+    for (int r = 0; r < p.lambda; ++r) {
+        double w = p.weights[r];
+        if (w == 0) continue;
+        if (w < 0) {
+            // ||C^(-1/2) y|| = ||z|| here as well, C being the diagonal one.
+            const double length = state->step_norms[order[r]];
+            if (!(length > 0)) continue;
+            w *= n / (length * length);
+        }
+        const double* y = step_of(*state, order[r]);
+        const double coefficient = p.c_mu * w;
+        for (int i = 0; i < n; ++i) c[i] += coefficient * y[i] * y[i];
+    }
+}
+
 void update_covariance(CmaesState* state, const std::vector<int>& order, bool h_sigma) {
     const CmaesParameters& p = state->parameters;
     const int n = state->settings.dimension;
@@ -116,6 +143,10 @@ void update_covariance(CmaesState* state, const std::vector<int>& order, bool h_
     for (double w : p.weights) weight_sum += w;
     const double lost_variance = h_sigma ? 0.0 : p.c_1 * p.c_c * (2 - p.c_c);
     const double decay = 1 + lost_variance - p.c_1 - p.c_mu * weight_sum;
+    if (state->settings.diagonal) {
+        update_diagonal_covariance(state, order, decay);
+        return;
+    }
     const std::vector<double>& pc = state->path_c;
     for (int i = 0; i < n; ++i) {
         double* row = c + static_cast<size_t>(i) * n;
@@ -189,8 +220,9 @@ void cmaes_tell(CmaesState* state, const std::vector<double>& costs) {
     update_step_size(state);
     state->generation += 1;
 
-    if (state->run_evaluations - state->decomposed_at >
-        cmaes_decomposition_gap(state->parameters, state->settings.dimension)) {
+    // A diagonal C costs O(n) to take the root of: every generation.
+    if (state->settings.diagonal || state->run_evaluations - state->decomposed_at >
+                                        cmaes_decomposition_gap(state->parameters, state->settings.dimension)) {
         cmaes_decompose(state);
     }
     state->stop_reason = cmaes_stop_test(*state, sorted_costs);

@@ -44,9 +44,11 @@ TEST(Bounds, PointsAlwaysInsideTheBox) {
         [](const double* x, int n) { double s = 0; for (int i = 0; i < n; ++i) s -= x[i] * (i + 1); return s; },
         [](const double* x, int) { return std::fmod(std::fabs(x[0]) * 1e7, 1.0); },
     };
+    for (bool diagonal : {false, true}) {
     for (const auto& box : boxes) {
         for (const Cost& cost : costs) {
             CmaesSettings s = box_settings(4, box.lower, box.upper, box.start, 3);
+            s.diagonal = diagonal;
             s.first_step = box.first_step;
             s.restart_step = box.first_step;
             CmaesState state = created(s);
@@ -57,6 +59,7 @@ TEST(Bounds, PointsAlwaysInsideTheBox) {
                 for (double m : state.mean) ASSERT_TRUE(m >= -0.5 && m <= 1.5) << box.name << ": mean " << m;
             }
         }
+    }
     }
 }
 

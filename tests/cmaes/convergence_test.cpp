@@ -39,6 +39,55 @@ TEST(Convergence, ReachesTargetOnUnimodalProblems) {
     }
 }
 
+// The diagonal mode on separable problems, at n = 10 and 100, started as
+// above. Budgets about 1.6 times what five seeds need: without the raised
+// learning rates the ellipsoid at n = 100 takes several times longer.
+TEST(Convergence, DiagonalModeReachesTargetOnSeparableProblems) {
+    const struct {
+        const char* name;
+        Cost cost;
+        int n;
+        long long budget;
+    } cases[] = {
+        {"sphere", sphere, 10, 2000},
+        {"ellipsoid", ellipsoid, 10, 3800},
+        {"sphere", sphere, 100, 17000},
+        {"ellipsoid", ellipsoid, 100, 44000},
+    };
+    for (const auto& c : cases) {
+        for (uint64_t seed = 1; seed <= 5; ++seed) {
+            CmaesSettings s = box_settings(c.n, -5, 5, 3, seed);
+            s.first_step = 0.1;
+            s.diagonal = true;
+            CmaesState state = created(s);
+            const long long used = evaluations_to(&state, c.cost, 1e-8, c.budget);
+            EXPECT_GT(used, 0) << c.name << " n = " << c.n << ", seed " << seed << ": 1e-8 not reached in " << c.budget;
+            // Only the diagonal is kept, and D is its root.
+            ASSERT_EQ(state.covariance.size(), static_cast<size_t>(c.n));
+            EXPECT_TRUE(state.eigenvectors.empty());
+            for (int i = 0; i < c.n; ++i) ASSERT_EQ(state.axis_lengths[i], std::sqrt(state.covariance[i]));
+        }
+    }
+}
+
+// On the ellipsoid (scales 1 to 10^6) the diagonal mode learns the axes:
+// D runs from about 10^3 to 1, the first variable's the longest, and falls
+// along the variables.
+TEST(Convergence, DiagonalModeLearnsTheScales) {
+    const int n = 10;
+    CmaesSettings s = box_settings(n, -5, 5, 3, 2);
+    s.diagonal = true;
+    CmaesState state = created(s);
+    ASSERT_GT(evaluations_to(&state, ellipsoid, 1e-10, 10000), 0);
+    const std::vector<double>& d = state.axis_lengths;
+    const double spread = d[0] / d[n - 1];
+    EXPECT_GT(spread, 1e3 / 3);
+    EXPECT_LT(spread, 1e3 * 3);
+    int falling = 0;
+    for (int i = 1; i < n; ++i) falling += d[i] < d[i - 1];
+    EXPECT_GE(falling, n - 3);
+}
+
 // Each generation's points: f and an increasing transform of f must give
 // the same ones, bit for bit, while the stop tests (which see spreads) keep
 // quiet.

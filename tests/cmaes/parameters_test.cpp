@@ -20,11 +20,13 @@ TEST(Parameters, DefaultPopulationGrowsWithTheLogOfTheDimension) {
 // cannot make C indefinite (each negative step counts with at most n times
 // its weight), and the learning rates leave part of the old C.
 TEST(Parameters, WeightsAndRatesKeepCovariancePositiveDefinite) {
-    for (int n : {1, 2, 3, 5, 10, 40, 100, 300}) {
+    for (bool diagonal : {false, true})
+    for (int n : {1, 2, 3, 5, 10, 40, 100, 300, 3000}) {
         const int lambda_default = cmaes_default_lambda(n);
         for (int lambda : {lambda_default, lambda_default + 1, 2 * lambda_default, 37 * lambda_default}) {
-            const CmaesParameters p = cmaes_parameters(n, lambda);
-            SCOPED_TRACE("n = " + std::to_string(n) + ", lambda = " + std::to_string(lambda));
+            const CmaesParameters p = cmaes_parameters(n, lambda, diagonal);
+            SCOPED_TRACE("n = " + std::to_string(n) + ", lambda = " + std::to_string(lambda) +
+                         (diagonal ? ", diagonal" : ""));
             ASSERT_EQ(p.lambda, lambda);
             ASSERT_EQ(p.mu, lambda / 2);
             ASSERT_EQ(static_cast<int>(p.weights.size()), lambda);
@@ -57,6 +59,31 @@ TEST(Parameters, WeightsAndRatesKeepCovariancePositiveDefinite) {
             EXPECT_GT(p.c_c, 0);
             EXPECT_LE(p.c_c, 1);
             EXPECT_GE(p.d_sigma, 1);
+        }
+    }
+}
+
+// The diagonal mode's rates are the full mode's times (n + 2) / 3 while
+// c_1 + c_mu stays below 1, and everything else is the same.
+TEST(Parameters, DiagonalModeRaisesTheLearningRates) {
+    for (int n : {1, 2, 4, 10, 100, 1000}) {
+        for (int lambda : {cmaes_default_lambda(n), 8 * cmaes_default_lambda(n), 200 * cmaes_default_lambda(n)}) {
+            SCOPED_TRACE("n = " + std::to_string(n) + ", lambda = " + std::to_string(lambda));
+            const CmaesParameters full = cmaes_parameters(n, lambda);
+            const CmaesParameters diagonal = cmaes_parameters(n, lambda, true);
+            const double faster = (n + 2) / 3.0;
+            EXPECT_DOUBLE_EQ(diagonal.c_1, full.c_1 * faster);
+            if (full.c_mu * faster < 1 - diagonal.c_1) {
+                EXPECT_DOUBLE_EQ(diagonal.c_mu, full.c_mu * faster);
+            } else {
+                EXPECT_EQ(diagonal.c_mu, 1 - diagonal.c_1);
+            }
+            EXPECT_LE(diagonal.c_1 + diagonal.c_mu, 1);
+            EXPECT_EQ(diagonal.mu_eff, full.mu_eff);
+            EXPECT_EQ(diagonal.c_sigma, full.c_sigma);
+            EXPECT_EQ(diagonal.d_sigma, full.d_sigma);
+            EXPECT_EQ(diagonal.c_c, full.c_c);
+            for (int i = 0; i < diagonal.mu; ++i) EXPECT_EQ(diagonal.weights[i], full.weights[i]);
         }
     }
 }
@@ -95,6 +122,9 @@ TEST(Settings, UnusableSettingsAreRefusedWithASentence) {
         {"infinite restart step", [](CmaesSettings* s) { s->restart_step = infinity; }},
         {"negative tolerance", [](CmaesSettings* s) { s->tolerance = -1; }},
         {"NaN tolerance", [](CmaesSettings* s) { s->tolerance = not_a_number; }},
+        {"negative small share", [](CmaesSettings* s) { s->small_share = -0.5; }},
+        {"NaN small share", [](CmaesSettings* s) { s->small_share = not_a_number; }},
+        {"infinite small share", [](CmaesSettings* s) { s->small_share = infinity; }},
     };
     for (const auto& c : cases) {
         CmaesSettings s = cmaes_test::box_settings(3, -5, 5, 1, 0);

@@ -86,6 +86,107 @@ TEST(Restarts, RegimesAlternateByBudget) {
     EXPECT_GT(high_sigma / low_sigma, 3);
 }
 
+// The regime of each restart follows small_evaluations < share *
+// large_evaluations; the share 0 gives only large runs whose population
+// doubles each time, the share 1 the regime that has spent less (large on
+// a tie), as the published scheme does.
+TEST(Restarts, SmallShareChoosesTheRegime) {
+    for (double share : {0.0, 0.25, 1.0, 4.0}) {
+        SCOPED_TRACE("share " + std::to_string(share));
+        CmaesSettings s = box_settings(4, -5.12, 5.12, 3, 8);
+        s.small_share = share;
+        CmaesState state = created(s);
+        const int lambda_default = state.default_lambda;
+        int large = 0, small = 0;
+        while (state.evaluations < 300000 && large + small < 20) {
+            const long long large_before = state.large_evaluations + (state.regime == CMAES_REGIME_LARGE ? state.run_evaluations + cmaes_population(state) : 0);
+            const long long small_before = state.small_evaluations + (state.regime == CMAES_REGIME_SMALL ? state.run_evaluations + cmaes_population(state) : 0);
+            const int runs = state.runs;
+            step(&state, rastrigin);
+            if (state.runs == runs) continue;
+            ASSERT_EQ(state.large_evaluations, large_before);
+            ASSERT_EQ(state.small_evaluations, small_before);
+            const bool small_expected = static_cast<double>(small_before) < share * static_cast<double>(large_before);
+            ASSERT_EQ(state.regime, small_expected ? CMAES_REGIME_SMALL : CMAES_REGIME_LARGE) << "run " << state.runs;
+            if (share == 1.0) {
+                ASSERT_EQ(state.regime == CMAES_REGIME_LARGE, large_before <= small_before);
+            }
+            if (state.regime == CMAES_REGIME_LARGE) {
+                ++large;
+                EXPECT_EQ(cmaes_population(state), lambda_default << large);
+                EXPECT_EQ(state.large_runs, large);
+            } else {
+                ++small;
+            }
+        }
+        ASSERT_GE(large + small, 6);
+        if (share == 0) {
+            EXPECT_EQ(small, 0);
+            EXPECT_EQ(state.small_evaluations, 0);
+        } else {
+            EXPECT_GE(small, 1);
+            // The small runs spend about share times the large ones: the
+            // rule keeps them within one run of that line.
+            const double ratio = static_cast<double>(state.small_evaluations) / state.large_evaluations;
+            EXPECT_GT(ratio, share / 4);
+            EXPECT_LT(ratio, share * 4);
+        }
+    }
+}
+
+// Restarts keep the diagonal mode: C stays a diagonal of n entries, B
+// empty, and each run's parameters are the diagonal mode's.
+TEST(Restarts, DiagonalModeSurvivesRestarts) {
+    const int n = 6;
+    CmaesSettings s = box_settings(n, -5.12, 5.12, 3, 4);
+    s.diagonal = true;
+    s.tolerance = 1e-4;
+    CmaesState state = created(s);
+    int regimes_seen = 0;
+    while (state.runs < 8 && state.evaluations < 200000) {
+        step(&state, rastrigin);
+        ASSERT_EQ(state.covariance.size(), static_cast<size_t>(n));
+        ASSERT_TRUE(state.eigenvectors.empty());
+        ASSERT_EQ(state.axis_lengths.size(), static_cast<size_t>(n));
+        const CmaesParameters expected = cmaes_parameters(n, cmaes_population(state), true);
+        ASSERT_EQ(state.parameters.c_1, expected.c_1) << "run " << state.runs;
+        ASSERT_EQ(state.parameters.c_mu, expected.c_mu) << "run " << state.runs;
+        regimes_seen |= 1 << state.regime;
+    }
+    EXPECT_EQ(state.runs, 8);
+    EXPECT_EQ(regimes_seen, 7);  // first, large and small runs alike
+}
+
+// The axis test of the diagonal mode looks along a coordinate axis, a
+// different one each generation: one tiny axis, the others of unit length,
+// ends the run for NoEffectAxis only in the generations that test it (the
+// others for the condition); a fifth of its length still moves the mean,
+// so NoEffectCoord stays quiet.
+TEST(Restarts, DiagonalAxisTestLooksAlongEachCoordinate) {
+    const int n = 5, tiny = 2;
+    CmaesSettings s = box_settings(n, 0, 1, 0.5, 1);
+    s.diagonal = true;
+    CmaesState state = created(s);
+    state.mean.assign(n, 0.5);
+    state.mean[tiny] = 1.0;
+    state.sigma = 1;
+    state.covariance[tiny] = 8e-16 * 8e-16;  // 0.1 D < half an ulp of 1 < 0.2 D
+    cmaes_decompose(&state);
+    ASSERT_EQ(state.axis_lengths[tiny], 8e-16);
+    const std::vector<double> costs(cmaes_population(state), 1.0);
+    const struct {
+        long long generation;
+        int reason;
+    } table[] = {
+        {0, CMAES_STOP_CONDITION}, {2, CMAES_STOP_NO_EFFECT_AXIS},  {3, CMAES_STOP_CONDITION},
+        {7, CMAES_STOP_NO_EFFECT_AXIS}, {9, CMAES_STOP_CONDITION}, {12, CMAES_STOP_NO_EFFECT_AXIS},
+    };
+    for (const auto& row : table) {
+        state.generation = row.generation;
+        EXPECT_EQ(cmaes_stop_test(state, costs), row.reason) << "generation " << row.generation;
+    }
+}
+
 // The first run ends for a reason that fits the cost.
 TEST(Restarts, RunsEndForTheFittingReason) {
     const struct {
@@ -111,15 +212,18 @@ TEST(Restarts, RunsEndForTheFittingReason) {
          },
          0, 0.1, {CMAES_STOP_CONDITION, CMAES_STOP_NO_EFFECT_COORD, CMAES_STOP_NO_EFFECT_AXIS}},
     };
-    for (const auto& c : cases) {
-        CmaesSettings s = box_settings(5, -5, 5, 2, 3);
-        s.tolerance = c.tolerance;
-        s.first_step = c.first_step;
-        CmaesState state = created(s);
-        while (state.runs == 1 && state.evaluations < 200000) step(&state, c.cost);
-        ASSERT_EQ(state.runs, 2) << c.name;
-        EXPECT_NE(std::find(c.reasons.begin(), c.reasons.end(), state.stop_reason), c.reasons.end())
-            << c.name << ": stop reason " << state.stop_reason;
+    for (bool diagonal : {false, true}) {
+        for (const auto& c : cases) {
+            CmaesSettings s = box_settings(5, -5, 5, 2, 3);
+            s.tolerance = c.tolerance;
+            s.first_step = c.first_step;
+            s.diagonal = diagonal;
+            CmaesState state = created(s);
+            while (state.runs == 1 && state.evaluations < 200000) step(&state, c.cost);
+            ASSERT_EQ(state.runs, 2) << c.name << (diagonal ? ", diagonal" : "");
+            EXPECT_NE(std::find(c.reasons.begin(), c.reasons.end(), state.stop_reason), c.reasons.end())
+                << c.name << (diagonal ? ", diagonal" : "") << ": stop reason " << state.stop_reason;
+        }
     }
 }
 

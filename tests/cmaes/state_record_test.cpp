@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
+#include <string>
 
 #include "cmaes_internal.h"
 #include "cmaes_test_support.h"
@@ -21,9 +23,20 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // tolerance makes its runs short, so restarts come early.
 double awkward(const double* x, int n) { return x[1] > 4.2 ? kNaN : rastrigin(x, n); }
 
-CmaesSettings awkward_settings() {
+// The covariance modes and restart shares every record test runs in.
+struct Mode {
+    const char* name;
+    bool diagonal;
+    double small_share;
+};
+const Mode kModes[] = {{"full", false, 1.0}, {"diagonal", true, 1.0}, {"full, only large restarts", false, 0.0},
+                       {"diagonal, share 0.3", true, 0.3}};
+
+CmaesSettings awkward_settings(const Mode& mode = kModes[0]) {
     CmaesSettings s = box_settings(4, -5, 5, 2, 17);
     s.tolerance = 1e-3;
+    s.diagonal = mode.diagonal;
+    s.small_share = mode.small_share;
     return s;
 }
 
@@ -45,14 +58,16 @@ CmaesState reloaded(const CmaesState& state) {
 }
 
 // Generations of the first run: the restart comes with the tell of the last.
-long long first_run_generations() {
-    CmaesState state = created(awkward_settings());
+long long first_run_generations(const Mode& mode) {
+    CmaesState state = created(awkward_settings(mode));
     while (state.runs == 1) step(&state, awkward);
     return state.evaluations / state.default_lambda;
 }
 
 TEST(StateRecord, LoadedStateContinuesBitIdentically) {
-    const long long last = first_run_generations();
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    const long long last = first_run_generations(mode);
     ASSERT_GT(last, 20);
     const struct {
         const char* name;
@@ -67,7 +82,7 @@ TEST(StateRecord, LoadedStateContinuesBitIdentically) {
         {"in the second run", last + 5, true},
     };
     for (const auto& moment : moments) {
-        CmaesState original = created(awkward_settings());
+        CmaesState original = created(awkward_settings(mode));
         for (long long g = 0; g < moment.generations; ++g) step(&original, awkward);
         std::vector<double> pending_points;
         if (moment.pending) cmaes_ask(&original, &pending_points);
@@ -81,13 +96,32 @@ TEST(StateRecord, LoadedStateContinuesBitIdentically) {
         const std::vector<double> expected = continue_run(&original, 80);
         EXPECT_TRUE(same_bits(continue_run(&copy, 80), expected)) << moment.name;
         EXPECT_GE(original.runs, moment.generations >= last ? 2 : 1) << moment.name;
+        EXPECT_EQ(copy.settings.diagonal, mode.diagonal);
+        EXPECT_EQ(copy.settings.small_share, mode.small_share);
+    }
+  }
+}
+
+// The diagonal mode's record holds C's diagonal and nothing of B and D:
+// it grows with n, not n^2.
+TEST(StateRecord, DiagonalRecordGrowsLinearly) {
+    for (int n : {3, 30, 300}) {
+        CmaesSettings s = box_settings(n, -1, 1, 0, 2);
+        s.diagonal = true;
+        CmaesState state = created(s);
+        for (int g = 0; g < 3; ++g) step(&state, sphere);
+        const long long length = static_cast<long long>(cmaes_save_state(state).size());
+        EXPECT_EQ(length, cmaes_record_layout(n, cmaes_population(state), false, 3, true).length);
+        EXPECT_LT(length, 8 * n + 60) << "n = " << n;
     }
 }
 
 // At every generation of several runs: save, load, save gives the same
 // doubles, NaN costs in the histories included.
 TEST(StateRecord, SaveLoadSaveIsIdentity) {
-    CmaesState state = created(awkward_settings());
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    CmaesState state = created(awkward_settings(mode));
     std::vector<double> points;
     while (state.runs < 4) {
         for (bool pending : {true, false}) {
@@ -97,6 +131,7 @@ TEST(StateRecord, SaveLoadSaveIsIdentity) {
         }
         step(&state, awkward);
     }
+  }
 }
 
 using Damage = std::function<void(std::vector<double>*, const CmaesRecordLayout&, int n)>;
@@ -109,10 +144,18 @@ Damage add(std::function<long long(const CmaesRecordLayout&, int)> where, double
     return [where, delta](std::vector<double>* r, const CmaesRecordLayout& l, int n) { (*r)[where(l, n)] += delta; };
 }
 
+// C_ii's place in either mode's record.
+long long variance_at(const CmaesRecordLayout& l, int n, int i) {
+    const bool diagonal = l.eigenvectors - l.covariance == n;
+    return l.covariance + (diagonal ? i : static_cast<long long>(i) * n + i);
+}
+
 TEST(StateRecord, DamagedRecordsAreRefused) {
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
     // A state in its second run, saved with an ask pending, so that every
     // part of the record is there.
-    CmaesState state = created(awkward_settings());
+    CmaesState state = created(awkward_settings(mode));
     while (state.runs < 2) step(&state, awkward);
     for (int g = 0; g < 3; ++g) step(&state, awkward);
     std::vector<double> points;
@@ -120,7 +163,8 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
     const std::vector<double> record = cmaes_save_state(state);
     const int n = state.settings.dimension;
     const CmaesRecordLayout layout =
-        cmaes_record_layout(n, cmaes_population(state), true, static_cast<long long>(state.best_history.size()));
+        cmaes_record_layout(n, cmaes_population(state), true, static_cast<long long>(state.best_history.size()),
+                            mode.diagonal);
     ASSERT_EQ(static_cast<long long>(record.size()), layout.length);
 
     using L = const CmaesRecordLayout&;
@@ -129,11 +173,15 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
         Damage damage;
     } damages[] = {
         {"empty", [](std::vector<double>* r, L, int) { r->clear(); }},
-        {"header only", [](std::vector<double>* r, L, int) { r->resize(6); }},
+        {"header only", [](std::vector<double>* r, L, int) { r->resize(7); }},
         {"one short", [](std::vector<double>* r, L, int) { r->pop_back(); }},
         {"one extra", [](std::vector<double>* r, L, int) { r->push_back(0); }},
         {"tag", set([](L, int) { return 0; }, 12345)},
-        {"version", set([](L, int) { return 1; }, 2)},
+        {"older version", set([](L, int) { return 1; }, 1)},
+        {"later version", set([](L, int) { return 1; }, 3)},
+        {"diagonal flag 2", set([](L, int) { return 6; }, 2)},
+        {"diagonal flag fractional", set([](L, int) { return 6; }, 0.5)},
+        {"diagonal flag flipped", [](std::vector<double>* r, L, int) { (*r)[6] = 1 - (*r)[6]; }},
         {"no variables", set([](L, int) { return 2; }, 0)},
         {"fractional dimension", set([](L, int) { return 2; }, 4.5)},
         {"NaN dimension", set([](L, int) { return 2; }, kNaN)},
@@ -154,6 +202,9 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
         {"seed half too large", set([](L l, int n) { return l.settings + 3 * n + 3; }, 4294967296.0)},
         {"seed half negative", set([](L l, int n) { return l.settings + 3 * n + 4; }, -1)},
         {"seed half fractional", set([](L l, int n) { return l.settings + 3 * n + 4; }, 0.5)},
+        {"negative small share", set([](L l, int n) { return l.settings + 3 * n + 5; }, -0.25)},
+        {"NaN small share", set([](L l, int n) { return l.settings + 3 * n + 5; }, kNaN)},
+        {"infinite small share", set([](L l, int n) { return l.settings + 3 * n + 5; }, kInf)},
         {"regime 3", set([](L l, int) { return l.run; }, 3)},
         {"first regime in a later run", set([](L l, int) { return l.run; }, CMAES_REGIME_FIRST)},
         {"NaN mean", set([](L l, int) { return l.run + 2; }, kNaN)},
@@ -164,8 +215,10 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
         {"NaN first sigma", set([](L l, int n) { return l.run + 2 + n; }, kNaN)},
         {"NaN path", set([](L l, int n) { return l.paths + n + 1; }, kNaN)},
         {"asymmetric C", add([](L l, int) { return l.covariance + 1; }, 1e-9)},
-        {"zero variance", set([](L l, int n) { return l.covariance + 2 * n + 2; }, 0)},
-        {"infinite C", set([](L l, int n) { return l.covariance + n * n - 1; }, kInf)},
+        {"zero variance", set([](L l, int n) { return variance_at(l, n, 2); }, 0)},
+        {"negative variance", set([](L l, int n) { return variance_at(l, n, 0); }, -1e-3)},
+        {"NaN variance", set([](L l, int n) { return variance_at(l, n, n - 1); }, kNaN)},
+        {"infinite C", set([](L l, int) { return l.eigenvectors - 1; }, kInf)},
         {"eigenvector too long", set([](L l, int) { return l.eigenvectors + 3; }, 5)},
         {"negative axis", set([](L l, int) { return l.axis_lengths; }, -1)},
         {"NaN axis", set([](L l, int) { return l.axis_lengths + 1; }, kNaN)},
@@ -189,9 +242,12 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
              for (int k = 0; k < 8; ++k) (*r)[l.stream + k] = 0;
          }},
     };
+    // Damages to B or D, which the diagonal mode does not store.
+    const std::set<std::string> full_only = {"asymmetric C", "eigenvector too long", "negative axis", "NaN axis"};
     CmaesState untouched = created(box_settings(2, 0, 1, 0.5, 1));
     const std::vector<double> untouched_record = cmaes_save_state(untouched);
     for (const auto& d : damages) {
+        if (mode.diagonal && full_only.count(d.name)) continue;
         std::vector<double> damaged = record;
         d.damage(&damaged, layout, n);
         std::string error;
@@ -204,12 +260,15 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
     }
     std::string error;
     EXPECT_TRUE(cmaes_load_state(record, &untouched, &error)) << error;
+  }
 }
 
 // Random damage anywhere: refused, or accepted and then usable (the
 // sanitizer build shows any read or write out of bounds).
 TEST(StateRecord, RandomDamageNeverBreaksTheStrategy) {
-    CmaesState state = created(awkward_settings());
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    CmaesState state = created(awkward_settings(mode));
     while (state.runs < 2) step(&state, awkward);
     std::vector<double> points;
     cmaes_ask(&state, &points);
@@ -240,6 +299,7 @@ TEST(StateRecord, RandomDamageNeverBreaksTheStrategy) {
         }
     }
     EXPECT_GT(accepted, 0);  // damage to a cost history or a mean is usable
+  }
 }
 
 }  // namespace
