@@ -24,6 +24,8 @@ enum CmaesStartSlot {
     CS_RESTART_STEP,
     CS_TOLERANCE,
     CS_SEED,
+    CS_DIAGONAL,
+    CS_SMALL_SHARE,
     CMAES_START_INPUT_COUNT
 };
 
@@ -31,7 +33,8 @@ enum CmaesStepSlot { CT_FORM, CT_ACTION, CT_STATE, CT_COSTS };
 
 const char* const START_SLOT_NAMES[CMAES_START_INPUT_COUNT] = {
     "call form",  "action",       "lower bounds", "upper bounds", "start point",
-    "first step", "restart step", "tolerance",    "seed",
+    "first step", "restart step", "tolerance",    "seed",         "diagonal",
+    "small share",
 };
 
 const char* const STEP_SLOT_NAMES[] = {"call form", "action", "state", "costs"};
@@ -118,6 +121,15 @@ std::string start_state(const mxArray* prhs[], mxArray** result) {
         reject_private_input(names, CS_SEED, "a whole number from 0 to 2^53");
     }
     settings.seed = static_cast<uint64_t>(seed);
+    const mxArray* diagonal = prhs[CS_DIAGONAL];
+    if (!(mxIsLogical(diagonal) || is_real_numeric_scalar(diagonal)) || mxGetNumberOfElements(diagonal) != 1) {
+        reject_private_input(names, CS_DIAGONAL, "true or false");
+    }
+    settings.diagonal = mxGetScalar(diagonal) != 0;
+    settings.small_share = read_scalar(names, prhs, CS_SMALL_SHARE);
+    if (!(settings.small_share >= 0 && std::isfinite(settings.small_share))) {
+        reject_private_input(names, CS_SMALL_SHARE, "finite and not negative");
+    }
     settings.lower.assign(lower, lower + count);
     settings.upper.assign(upper, upper + count);
     settings.start.assign(start, start + count);

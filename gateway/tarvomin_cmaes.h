@@ -10,13 +10,16 @@
 //   available = tarvomin_mex('cmaes')
 //       true: every build has it.
 //   state = tarvomin_mex('cmaes', 'start', lower, upper, start, first_step,
-//       restart_step, tolerance, seed)
+//       restart_step, tolerance, seed, diagonal, small_share)
 //       lower, upper and start the moving variables' box and the first
 //       run's mean (lower < upper, start inside); first_step and
 //       restart_step the first run's and the large-population runs' step,
 //       fractions of each range above 0, at most 1; tolerance the spread of
 //       costs at which a run ends and the next begins; seed a whole number
-//       from 0 to 2^53.
+//       from 0 to 2^53; diagonal true for a diagonal covariance (linear time
+//       and memory in the variables); small_share how much the
+//       small-population restarts may spend, as a share of what the large
+//       ones spent (1: as many, 0: none).
 //   [state, points] = tarvomin_mex('cmaes', 'ask', state)
 //       the next generation, one point per row.
 //   [state, report] = tarvomin_mex('cmaes', 'tell', state, costs)

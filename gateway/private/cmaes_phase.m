@@ -7,11 +7,17 @@ function [x, fval, count, reached, timed_out, record] = cmaes_phase(fun, lb, ub,
 % limit or ObjectiveLimit ends it. record is its state (a column of
 % doubles): [] to begin, or the one a checkpoint kept after a generation,
 % to go on from; keep(record, x, fval, count) gets it after every
-% generation. Variables with lb == ub stay at their value.
+% generation. Variables with lb == ub stay at their value. Beyond
+% many_variables free variables the covariance is diagonal, so that a
+% generation costs time linear in them (a full one costs their square per
+% point and, at 100 of them, its eigendecomposition more than every cost
+% we measured of cheap functions).
 free = find(ub(:) > lb(:));
 if isempty(record)
+  diagonal = numel(free) > settings.hybrid.many_variables;
   record = call_mex('start', lb(free), ub(free), x(free), settings.hybrid.cmaes_step, ...
-    CMAES_RESTART_STEP(), settings.hybrid.cmaes_tolerance, settings.seed);
+    CMAES_RESTART_STEP(), settings.hybrid.cmaes_tolerance, settings.seed, diagonal, ...
+    settings.hybrid.cmaes_small_share);
 end
 phase = struct('state', record, 'ask', @(state) ask(state, lb, free), ...
   'tell', @(state, points, costs) call_mex('tell', state, costs));

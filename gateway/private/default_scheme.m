@@ -17,7 +17,17 @@ function hybrid = default_scheme()
 hybrid = struct('scheme', 2, 'methods', {{'cmaes', 'sweep', 'bobyqa', 'sbplx'}}, 'options', struct(), ...
                 'share', 1 - SEARCH_SHARE(), 'phase_share', 0.5, ...
                 'lead_share', 0.01, 'lead_least', 100, 'lead_most', 0.9, 'lead_step', 0.2, ...
-                'cmaes_share', 0.7, 'cmaes_step', 0.1, 'cmaes_tolerance', 1e-10);
+                'cmaes_share', 0.7, 'cmaes_step', 0.1, 'cmaes_tolerance', 1e-10, ...
+                'cmaes_small_share', 1, 'many_variables', MANY_VARIABLES());
+end
+
+function n = MANY_VARIABLES()
+% Beyond this many free variables the scheme trades bobyqa for sbplx, in the
+% lead and in the finish, and CMA-ES takes a diagonal covariance: bobyqa
+% and a full covariance cost their square or more per evaluation (bobyqa
+% 16 us at 40 variables, 53 us at 100 and 290 us at 300 beyond a cheap
+% cost; sbplx under 1 us), far more than a cheap cost itself.
+n = 40;
 end
 
 function share = SEARCH_SHARE()

@@ -1,7 +1,8 @@
 function lead = lead_phase(fun, lb, ub, settings, clock)
 % The default scheme's first phase, before the search: NLopt's bobyqa from
 % the box's center on a small share of the budget, which solves smooth
-% costs in a few hundred evaluations. lead.x and lead.fval are its best
+% costs in a few hundred evaluations (sbplx beyond many_variables free
+% variables, default_scheme). lead.x and lead.fval are its best
 % point (NaN when it did not run), lead.funccount its evaluations.
 lead = struct('x', NaN(size(lb)), 'fval', NaN, 'funccount', 0, 'reached', false);
 if isempty(settings.hybrid) || ~isfield(settings.hybrid, 'lead_share') || ...
@@ -32,6 +33,10 @@ end
 lead.fval = double(fval);
 lead.reached = lead.fval <= settings.objective_limit;
 step = settings.hybrid.lead_step * (ub - lb);
+method = 'bobyqa';
+if nnz(free) > settings.hybrid.many_variables
+  method = 'sbplx';
+end
 tolerance = reshape(settings.resolution, size(lb));
 while ~lead.reached && cap - lead.funccount >= 1
   remaining = settings.max_time - toc(clock);
@@ -39,7 +44,7 @@ while ~lead.reached && cap - lead.funccount >= 1
     return;
   end
   try
-    [f, z, made, code] = tarvomin_mex('local', fun, lb, ub, lead.x, lead.fval, 'bobyqa', step, ...
+    [f, z, made, code] = tarvomin_mex('local', fun, lb, ub, lead.x, lead.fval, method, step, ...
       cap - lead.funccount, tolerance, settings.objective_limit, remaining);
   catch failure
     raise_as_tarvomin(failure);

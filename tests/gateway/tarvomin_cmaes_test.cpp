@@ -25,6 +25,8 @@ struct StartInputs {
     double restart_step = 0.2;
     double tolerance = 1e-10;
     double seed = 3;
+    bool diagonal = false;
+    double small_share = 1;
 };
 
 std::vector<mxArray*> start_inputs(const StartInputs& s) {
@@ -34,7 +36,8 @@ std::vector<mxArray*> start_inputs(const StartInputs& s) {
         standin::create_matrix(1, s.upper.size(), s.upper),
         standin::create_matrix(1, s.start.size(), s.start), standin::create_scalar(s.first_step),
         standin::create_scalar(s.restart_step),   standin::create_scalar(s.tolerance),
-        standin::create_scalar(s.seed),
+        standin::create_scalar(s.seed),           standin::create_scalar(s.diagonal ? 1 : 0),
+        standin::create_scalar(s.small_share),
     };
 }
 
@@ -48,6 +51,8 @@ CmaesSettings settings_of(const StartInputs& s) {
     settings.restart_step = s.restart_step;
     settings.tolerance = s.tolerance;
     settings.seed = static_cast<uint64_t>(s.seed);
+    settings.diagonal = s.diagonal;
+    settings.small_share = s.small_share;
     return settings;
 }
 
@@ -85,6 +90,8 @@ protected:
                         2);
     }
 
+    void expect_same_loop(const StartInputs& s);
+
     void expect_refused(std::vector<mxArray*> inputs, int nlhs, const char* identifier,
                         const std::string& words) {
         CallResult result = call(std::move(inputs), nlhs);
@@ -97,17 +104,27 @@ protected:
 
 TEST_F(TarvominCmaes, AvailableInEveryBuild) { expect_availability("cmaes", true); }
 
-// Forty generations through the MEX and over the library alone: the same
+// 150 generations (restarts among them) through the MEX and over the library
+// alone, in both covariance models: the same
 // states and points bit for bit, every point in the box.
 TEST_F(TarvominCmaes, TheHostLoopIsTheLibrarysLoopBitForBit) {
-    const StartInputs s;
+    for (bool diagonal : {false, true}) {
+        SCOPED_TRACE(diagonal ? "diagonal" : "full");
+        StartInputs s;
+        s.diagonal = diagonal;
+        s.small_share = diagonal ? 0.5 : 1;
+        expect_same_loop(s);
+    }
+}
+
+void TarvominCmaes::expect_same_loop(const StartInputs& s) {
     const int n = static_cast<int>(s.lower.size());
     std::vector<double> through_mex = start(s);
     CmaesState direct;
     std::string error;
     ASSERT_TRUE(cmaes_create(settings_of(s), &direct, &error)) << error;
     ASSERT_EQ(through_mex, cmaes_save_state(direct));
-    for (int generation = 0; generation < 40; ++generation) {
+    for (int generation = 0; generation < 150; ++generation) {
         std::vector<double> host_points;
         through_mex = ask(through_mex, &host_points);
         std::vector<double> points;
@@ -145,12 +162,15 @@ TEST_F(TarvominCmaes, CallsTarvominNeverMakesAreRefused) {
     bad_seed.seed = -1;
     StartInputs half_seed;
     half_seed.seed = 2.5;
+    StartInputs negative_share;
+    negative_share.small_share = -0.5;
     const std::vector<Row> rows = {
         {"a start outside the box", outside, "start point"},
         {"a variable with lb == ub", empty_box, "upper bounds"},
         {"a first step of 0", no_step, "step"},
         {"a negative seed", bad_seed, "seed"},
         {"a fractional seed", half_seed, "seed"},
+        {"a negative share of the small runs", negative_share, "small share"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -303,7 +303,7 @@ function rows = cmaes_direct_calls()
 % tarvomin_mex's CMA-ES form reached directly with one thing wrong in its
 % settings (a damaged state is the gateway tests' and the checkpoint
 % tests' business).
-v = {'cmaes', 'start', [-2 -1 0], [3 2 4], [0 0 0], 0.1, 0.2, 1e-10, 1};
+v = {'cmaes', 'start', [-2 -1 0], [3 2 4], [0 0 0], 0.1, 0.2, 1e-10, 1, false, 1};
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
 rows = {
@@ -320,6 +320,8 @@ rows = {
   p, 1, with(8, NaN)
   p, 1, with(9, -1)
   p, 1, with(9, 0.5)
+  p, 1, with(10, 'no')
+  p, 1, with(11, -1)
 };
 end
 
