@@ -4,14 +4,16 @@
 # SciPy's dual_annealing, tarvomin's function-handle path against a MEX that
 # only calls the handle, the wall time of tarvomin's starts, serial and
 # parallel, and tarvomin with a vectorised cost beside Octave's ga and SciPy's
-# differential_evolution, and the cost of tarvomin's checkpoints. Installs
-# what it needs, builds Release into build/bench, keeps the raw measurements
-# in bench/results-raw/ and writes bench/results.md and bench/convergence.png.
+# differential_evolution, the cost of tarvomin's checkpoints, and the time
+# tarvomin's default scheme adds per evaluation, by N and with a vectorised
+# cost. Installs what it needs, builds Release into build/bench, keeps the raw
+# measurements in bench/results-raw/ and writes bench/results.md and
+# bench/convergence.png.
 #
 #   bash bench/run.sh                    every section, results.md written anew
 #   bash bench/run.sh --host-only        host overhead, memory and the handle path
 #   bash bench/run.sh --sections=handle  any of engine,host,memory,peers,handle,starts,vectorized,
-#                                        checkpoint
+#                                        checkpoint,scheme
 #   bash bench/run.sh --noiseless [--quick]
 #                                        tarvomin and its peers on the standard
 #                                        noiseless suite of 24 functions, alone
@@ -31,13 +33,13 @@ if [ "${1:-}" = --noiseless ]; then
 fi
 started=$(date +%s)
 
-all_sections="engine,host,memory,peers,handle,starts,vectorized,checkpoint"
+all_sections="engine,host,memory,peers,handle,starts,vectorized,checkpoint,scheme"
 sections="${BENCH_SECTIONS:-$all_sections}"
 for argument in "$@"; do
   case "$argument" in
     --host-only) sections="host,memory,handle" ;;
     --sections=*) sections="${argument#--sections=}" ;;
-    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle,starts,vectorized,checkpoint]" >&2
+    *) echo "usage: bash bench/run.sh [--host-only | --sections=engine,host,memory,peers,handle,starts,vectorized,checkpoint,scheme]" >&2
        exit 2 ;;
   esac
 done
@@ -114,7 +116,8 @@ cmake_path="addpath('$build/octave'); addpath('$build/floor'); addpath('$bench/h
 
 # The sections after the engine's time what users install: the Octave
 # package, built and installed by pkg install as a user's session does.
-if runs host || runs memory || runs handle || runs starts || runs vectorized || runs checkpoint; then
+if runs host || runs memory || runs handle || runs starts || runs vectorized || runs checkpoint \
+    || runs scheme; then
   echo "== The Octave package"
   package_home="$build/package-home"
   rm -rf "$package_home" && mkdir -p "$package_home/prefix"
@@ -166,6 +169,14 @@ fi
 if runs checkpoint; then
   echo "== Checkpoints"
   "${octave[@]}" "$host_path checkpoint_timing('$raw/checkpoint.txt', 15)"
+fi
+
+if runs scheme; then
+  echo "== The default scheme: time beyond the cost by N, and a vectorised cost"
+  # Repetitions per N = 10, 100, 300, 1000 (a call is 100 x N evaluations),
+  # and at most 240 s for all four.
+  "${octave[@]}" "$host_path scheme_time_by_n('$raw/scheme-by-n.txt', [101 51 25 9], 240)"
+  "${octave[@]}" "$host_path vectorized_scheme('$raw/vectorized-scheme.txt', 21)"
 fi
 
 workers="${BENCH_WORKERS:-$JOBS}"
