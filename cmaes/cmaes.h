@@ -15,7 +15,7 @@
 // diagonal with its learning rates raised by (n + 2) / 3 as Ros and Hansen
 // describe for the separable variant):
 //   parameters.cpp    the strategy parameters for a dimension and population
-//   sample.cpp        cmaes_ask: the generation's points, mirrored into the box
+//   sample.cpp        cmaes_ask: the generation's points, repaired into the box
 //   update.cpp        cmaes_tell: ranking, mean, paths, covariance, step size
 //   decompose.cpp     the eigendecomposition of C, as seldom as allowed
 //                     (in the diagonal mode D is just the root of C)
@@ -28,10 +28,10 @@
 //   state_record.cpp  the state as doubles and back
 //
 // Coordinates: the strategy works in the unit cube, each variable's range
-// scaled to [0, 1]; a sampled point outside it is mirrored back at the faces
-// (a reflection with period 2), so every point handed out lies in the box and
-// the distribution is never truncated. The mean is kept within one period of
-// the cube by even shifts, which do not change any point.
+// scaled to [0, 1]; a sampled point outside it is projected onto the cube
+// and its step repaired to match, as the tutorial injects a solution, so
+// every point handed out lies in the box and the update learns from the
+// points evaluated; the mean, a weighted mean of such points, stays inside.
 //
 // Costs: ranked with -Inf lowest, then the finite costs, then +Inf, then NaN;
 // equal costs keep their order in the generation. The strategy never sees a
@@ -123,7 +123,7 @@ struct CmaesState {
     CmaesParameters parameters;
     // The current run.
     int regime = CMAES_REGIME_FIRST;
-    std::vector<double> mean;        // unit-cube coordinates (unmirrored)
+    std::vector<double> mean;        // unit-cube coordinates
     double sigma = 0;
     double start_sigma = 0;
     std::vector<double> path_sigma;

@@ -1,6 +1,11 @@
 // cmaes_ask: lambda points m + sigma B D z with z standard normal (B = I in
-// the diagonal mode), each coordinate mirrored into the unit cube and scaled
-// to the caller's box.
+// the diagonal mode), repaired into the unit cube and scaled to the caller's
+// box. A point outside the cube is projected onto it and its step becomes
+// the step to that point, told back as the tutorial tells an injected
+// solution (its Mahalanobis length capped at sqrt(n) + 2n / (n + 2)), so
+// that the update learns from the very point that was evaluated. Mirroring
+// the point back instead folds the cost's global shape at the faces, which
+// cost the restarts with large steps most rotated Rastrigin functions.
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +49,45 @@ void draw_step(CmaesState* state, double* step, double* step_norm, std::vector<d
     }
 }
 
+// ||C^-1/2 y|| = ||D^-1 B^T y||, B being orthonormal.
+double mahalanobis_length(const CmaesState& state, const double* step) {
+    const int n = state.settings.dimension;
+    double squares = 0;
+    for (int j = 0; j < n; ++j) {
+        double along = step[j];
+        if (!state.settings.diagonal) {
+            along = 0;
+            for (int i = 0; i < n; ++i) along += state.eigenvectors[static_cast<size_t>(i) * n + j] * step[i];
+        }
+        const double scaled = along / state.axis_lengths[j];
+        squares += scaled * scaled;
+    }
+    return std::sqrt(squares);
+}
+
+// The step to the cube's nearest point, when m + sigma y leaves the cube.
+void repair_step(CmaesState* state, double* step, double* step_norm) {
+    const int n = state->settings.dimension;
+    bool outside = false;
+    for (int i = 0; i < n; ++i) {
+        const double unit = state->mean[i] + state->sigma * step[i];
+        if (unit >= 0 && unit <= 1) continue;
+        outside = true;
+        const double projected = unit < 0 ? 0.0 : 1.0;
+        step[i] = (projected - state->mean[i]) / state->sigma;
+    }
+    if (!outside) return;
+    const double length = mahalanobis_length(*state, step);
+    const double most = std::sqrt(static_cast<double>(n)) + 2.0 * n / (n + 2.0);
+    *step_norm = length;
+    if (length > most) {
+        // Shorter along the same direction: still inside the cube, which
+        // holds the mean and the projected point.
+        for (int i = 0; i < n; ++i) step[i] *= most / length;
+        *step_norm = most;
+    }
+}
+
 void write_points(const CmaesState& state, std::vector<double>* points) {
     const int n = state.settings.dimension;
     const int lambda = state.parameters.lambda;
@@ -52,6 +96,8 @@ void write_points(const CmaesState& state, std::vector<double>* points) {
         const double* step = state.steps.data() + static_cast<size_t>(k) * n;
         double* point = points->data() + static_cast<size_t>(k) * n;
         for (int i = 0; i < n; ++i) {
+            // The repaired step keeps the sum in the cube; mirroring only
+            // catches what rounding or a state from elsewhere puts outside.
             const double unit = cmaes_mirror_unit(state.mean[i] + state.sigma * step[i]);
             point[i] = cmaes_to_box(unit, state.settings.lower[i], state.settings.upper[i]);
         }
@@ -69,7 +115,9 @@ void cmaes_ask(CmaesState* state, std::vector<double>* points) {
         state->step_norms.resize(lambda);
         std::vector<double> scaled(n);
         for (int k = 0; k < lambda; ++k) {
-            draw_step(state, state->steps.data() + static_cast<size_t>(k) * n, &state->step_norms[k], &scaled);
+            double* step = state->steps.data() + static_cast<size_t>(k) * n;
+            draw_step(state, step, &state->step_norms[k], &scaled);
+            repair_step(state, step, &state->step_norms[k]);
         }
         state->asked = true;
     }

@@ -41,9 +41,10 @@ std::vector<double> weighted_step(const CmaesState& state, const std::vector<int
     return mean_step;
 }
 
-// m + sigma <y>_w, shifted by an even number of unit lengths per coordinate
-// into [-0.5, 1.5]: the mirrored points do not change, and the mean cannot
-// drift off to where the sum m + sigma y loses its low bits.
+// m + sigma <y>_w. With repaired steps it stays in the cube; the shift by an
+// even number of unit lengths into [-0.5, 1.5] only guards a state whose
+// mean came from elsewhere, against drifting off to where m + sigma y loses
+// its low bits.
 void move_mean(CmaesState* state, const std::vector<double>& mean_step) {
     for (size_t i = 0; i < mean_step.size(); ++i) {
         double m = state->mean[i] + state->sigma * mean_step[i];
