@@ -1,5 +1,5 @@
 // Every point handed out lies in the box, whatever the box, the start and
-// sigma; mirroring lets a run reach an optimum on a face.
+// sigma; projection lets a run reach an optimum on a face.
 #include <gtest/gtest.h>
 
 #include <cmath>
