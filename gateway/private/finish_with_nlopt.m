@@ -21,7 +21,7 @@ if isempty(saved) || saved.phases == 0
   if ~isempty(saved)
     resume = saved.inside.finish;
   end
-  keep = @(progress) finish_phases('keep', inside_state([], [], progress, seed));
+  keep = inside_keeper(settings, @(progress) inside_state([], [], progress, seed));
   [x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, ...
     settings, cap, clock, resume, keep);
   phases = 1;
@@ -65,7 +65,7 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
   z = search.x;
   f = search.fval;
   if search.reason == 0 && isfinite(f)
-    keep = @(progress) finish_phases('keep', inside_state(boundary, search, progress, seed));
+    keep = inside_keeper(settings, @(progress) inside_state(boundary, search, progress, seed));
     [z, f, made, more_runs, reached, more, timed_out] = nlopt_finish(fun, lb, ub, z, f, settings, ...
       left - search.funccount, clock, resume, keep);
     count = count + made;
@@ -143,8 +143,11 @@ for m = first:numel(settings.hybrid.methods)
     step = resume.step;
     made_before = resume.made;
   end
-  keep_step = @(state, best_x, best_f, made) keep(finish_progress(m, best_x, best_f, count, ...
-    made_before + made, runs, message, state));
+  keep_step = [];
+  if ~isempty(keep)
+    keep_step = @(state, best_x, best_f, made) keep(finish_progress(m, best_x, best_f, count, ...
+      made_before + made, runs, message, state));
+  end
   if strcmp(method, 'cmaes')
     share = max(1, round(settings.hybrid.cmaes_share * (cap - count)));
     [x, fval, made, reached, timed_out] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
@@ -165,7 +168,7 @@ for m = first:numel(settings.hybrid.methods)
   if more_runs > 0
     message = more;
   end
-  if ~reached && ~timed_out && m < numel(settings.hybrid.methods)
+  if ~isempty(keep) && ~reached && ~timed_out && m < numel(settings.hybrid.methods)
     keep(finish_progress(m + 1, x, fval, count, 0, runs, message, []));
   end
 end
@@ -184,6 +187,15 @@ if made == 1
   plural = '';
 end
 text = sprintf('CMA-ES with restarts stopped after %d evaluation%s: %s.', made, plural, reason);
+end
+
+function keep = inside_keeper(settings, state_of)
+% How the finish keeps where it stands inside a phase: [] without a
+% checkpoint, so that a batch costs nothing for it.
+keep = [];
+if ~isempty(settings.checkpoint)
+  keep = @(progress) finish_phases('keep', state_of(progress));
+end
 end
 
 function progress = finish_progress(method, x, fval, count, made, runs, message, step)

@@ -6,7 +6,7 @@ function [x, fval, count, reached, timed_out, state] = run_batch_phase(phase, fu
 % vectorised fun), the lowest cost is kept (NaN never, -Inf always), and the
 % phase ends at the cap, the time limit, ObjectiveLimit or when it has
 % nothing more to ask. After every batch told, keep(state, x, fval, count)
-% gets where the phase stands, for the checkpoint.
+% gets where the phase stands, for the checkpoint ([] for none).
 %   phase.state                      the phase's own state, saved as it is
 %   phase.ask(state)                 -> [state, points]: the next batch, one
 %                                       full point per row ([] for none)
@@ -36,6 +36,8 @@ while ~reached && count < cap
     break;
   end
   state = phase.tell(asked, points, costs);
-  keep(state, x, fval, count);
+  if ~isempty(keep)
+    keep(state, x, fval, count);
+  end
 end
 end
