@@ -40,6 +40,7 @@
 #ifndef TARVOMEX_CMAES_CMAES_H
 #define TARVOMEX_CMAES_CMAES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -129,7 +130,7 @@ struct CmaesState {
     std::vector<double> path_sigma;
     std::vector<double> path_c;
     std::vector<double> covariance;  // C (its diagonal in the diagonal mode)
-    std::vector<double> eigenvectors;  // B, columns are eigenvectors (empty in the diagonal mode)
+    std::vector<double> eigenvectors;  // B^T: rows are eigenvectors (empty in the diagonal mode)
     std::vector<double> axis_lengths;  // D: square roots of C's eigenvalues
     long long generation = 0;        // of the current run
     long long decomposed_at = 0;     // eval count of the run when B and D were last made
@@ -177,5 +178,11 @@ int cmaes_population(const CmaesState& state);
 // so a damaged record is refused, never trusted.
 std::vector<double> cmaes_save_state(const CmaesState& state);
 bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std::string* error);
+// The same without a vector in between, for a caller that holds the record
+// in its own array (the MEX's double column): cmaes_save_state_to writes
+// exactly cmaes_state_length(state) doubles.
+size_t cmaes_state_length(const CmaesState& state);
+void cmaes_save_state_to(const CmaesState& state, double* record);
+bool cmaes_load_state_from(const double* record, size_t length, CmaesState* state, std::string* error);
 
 #endif

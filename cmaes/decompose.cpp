@@ -23,10 +23,9 @@ void cmaes_decompose(CmaesState* state) {
         for (int i = 0; i < n; ++i) state->axis_lengths[i] = std::sqrt(std::max(0.0, state->covariance[i]));
         return;
     }
-    Eigen::MatrixXd c(n, n);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) c(i, j) = state->covariance[static_cast<size_t>(i) * n + j];
-    }
+    // C is exactly symmetric, so its row-major entries read column-major
+    // are C itself: no copy.
+    const Eigen::Map<const Eigen::MatrixXd> c(state->covariance.data(), n, n);
     if (!c.allFinite()) return;  // the stop test ends this run
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(c, Eigen::ComputeEigenvectors);
     if (solver.info() != Eigen::Success) return;  // keep the last good B and D
@@ -39,16 +38,17 @@ void cmaes_decompose(CmaesState* state) {
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&values](int a, int b) { return values(a) < values(b); });
+    // Stored as the rows of B^T, each copied from one contiguous column.
     for (int k = 0; k < n; ++k) {
         const int source = order[k];
+        const double* column = vectors.data() + static_cast<size_t>(source) * n;
         int largest = 0;
         for (int i = 1; i < n; ++i) {
-            if (std::fabs(vectors(i, source)) > std::fabs(vectors(largest, source))) largest = i;
+            if (std::fabs(column[i]) > std::fabs(column[largest])) largest = i;
         }
-        const double sign = vectors(largest, source) < 0 ? -1.0 : 1.0;
-        for (int i = 0; i < n; ++i) {
-            state->eigenvectors[static_cast<size_t>(i) * n + k] = sign * vectors(i, source);
-        }
+        const double sign = column[largest] < 0 ? -1.0 : 1.0;
+        double* row = state->eigenvectors.data() + static_cast<size_t>(k) * n;
+        for (int i = 0; i < n; ++i) row[i] = sign * column[i];
         state->axis_lengths[k] = std::sqrt(std::max(0.0, values(source)));
     }
 }

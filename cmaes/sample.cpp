@@ -40,12 +40,15 @@ void draw_step(CmaesState* state, double* step, double* step_norm, std::vector<d
         for (int i = 0; i < n; ++i) step[i] = (*scaled)[i];
         return;
     }
-    const double* b = state->eigenvectors.data();
-    for (int i = 0; i < n; ++i) {
-        const double* row = b + static_cast<size_t>(i) * n;
-        double sum = 0;
-        for (int j = 0; j < n; ++j) sum += row[j] * (*scaled)[j];
-        step[i] = sum;
+    // step[i] = sum over j of B_ij (D z)_j, j ascending: walked along the
+    // rows of B^T so that the loop over i is contiguous and needs no
+    // reordering of any sum to run several i at once.
+    const double* bt = state->eigenvectors.data();
+    for (int i = 0; i < n; ++i) step[i] = 0;
+    for (int j = 0; j < n; ++j) {
+        const double* axis = bt + static_cast<size_t>(j) * n;
+        const double s = (*scaled)[j];
+        for (int i = 0; i < n; ++i) step[i] += axis[i] * s;
     }
 }
 
@@ -56,8 +59,9 @@ double mahalanobis_length(const CmaesState& state, const double* step) {
     for (int j = 0; j < n; ++j) {
         double along = step[j];
         if (!state.settings.diagonal) {
+            const double* axis = state.eigenvectors.data() + static_cast<size_t>(j) * n;
             along = 0;
-            for (int i = 0; i < n; ++i) along += state.eigenvectors[static_cast<size_t>(i) * n + j] * step[i];
+            for (int i = 0; i < n; ++i) along += axis[i] * step[i];
         }
         const double scaled = along / state.axis_lengths[j];
         squares += scaled * scaled;

@@ -10,7 +10,7 @@
 //              tolerance, seed (2), small_share
 //   run        regime, mean[n], sigma, start_sigma
 //   paths      path_sigma[n], path_c[n]
-//   C[n*n], B[n*n], D[n]; in the diagonal mode C's diagonal[n] only (B is
+//   C[n*n], B^T[n*n], D[n]; in the diagonal mode C's diagonal[n] only (B is
 //              the identity and D its root, recomputed on load)
 //   counters   generation, decomposed_at, run_evaluations
 //   pending    steps[lambda*n], step_norms[lambda] (only when asked)
@@ -21,6 +21,7 @@
 // The header alone fixes the length, which load checks before it allocates
 // anything, so a damaged count cannot make it allocate more than the record
 // it was handed.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,15 +30,18 @@
 namespace {
 
 constexpr double kRecordTag = 1129136467;  // "CMAS" as a 32-bit integer
-constexpr double kRecordVersion = 2;  // 2: the diagonal mode and the small share
+// 2: the diagonal mode and the small share; 3: B stored transposed.
+constexpr double kRecordVersion = 3;
 constexpr double kMaxCount = 9007199254740992.0;  // 2^53: integers exact in a double
 constexpr double kTwo32 = 4294967296.0;
 constexpr long long kHeaderLength = 7;
 
+// Writes into a buffer of the record's exact length: plain copies, no
+// growth.
 struct Writer {
-    std::vector<double>* out;
-    void put(double x) { out->push_back(x); }
-    void put(const std::vector<double>& v) { out->insert(out->end(), v.begin(), v.end()); }
+    double* out;
+    void put(double x) { *out++ = x; }
+    void put(const std::vector<double>& v) { out = std::copy(v.begin(), v.end(), out); }
     void put_word(uint64_t w) {
         put(static_cast<double>(w >> 32));
         put(static_cast<double>(w & 0xffffffffu));
@@ -47,7 +51,8 @@ struct Writer {
 // Reads in order; the first failed check keeps its sentence and makes every
 // later read a no-op.
 struct Reader {
-    const std::vector<double>& record;
+    const double* record;
+    size_t size;
     size_t position = 0;
     std::string error;
 
@@ -55,7 +60,7 @@ struct Reader {
     void fail(const std::string& why) {
         if (ok()) error = "The CMA-ES state record is damaged: " + why;
     }
-    double next() { return position < record.size() ? record[position++] : 0; }
+    double next() { return position < size ? record[position++] : 0; }
 
     // An integer in [low, high].
     long long count(const char* what, double low, double high) {
@@ -77,7 +82,7 @@ struct Reader {
         return x;
     }
     std::vector<double> any_values(long long length) {
-        std::vector<double> v(record.begin() + position, record.begin() + position + length);
+        std::vector<double> v(record + position, record + position + length);
         position += length;
         return v;
     }
@@ -217,12 +222,22 @@ CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, lon
     return l;
 }
 
+size_t cmaes_state_length(const CmaesState& s) {
+    return static_cast<size_t>(cmaes_record_layout(s.settings.dimension, s.parameters.lambda, s.asked,
+                                                   static_cast<long long>(s.best_history.size()), s.settings.diagonal)
+                                   .length);
+}
+
 std::vector<double> cmaes_save_state(const CmaesState& s) {
+    std::vector<double> record(cmaes_state_length(s));
+    cmaes_save_state_to(s, record.data());
+    return record;
+}
+
+void cmaes_save_state_to(const CmaesState& s, double* record) {
     const int n = s.settings.dimension;
-    std::vector<double> record;
     const bool diagonal = s.settings.diagonal;
-    record.reserve(cmaes_record_layout(n, s.parameters.lambda, s.asked, s.best_history.size(), diagonal).length);
-    Writer w{&record};
+    Writer w{record};
     w.put(kRecordTag);
     w.put(kRecordVersion);
     w.put(n);
@@ -267,12 +282,15 @@ std::vector<double> cmaes_save_state(const CmaesState& s) {
     for (uint64_t word : s.stream.state) w.put_word(word);
     w.put(s.stream.has_spare ? 1 : 0);
     w.put(s.stream.spare);
-    return record;
 }
 
 bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std::string* error) {
-    Reader r{record, 0, std::string()};
-    if (record.size() < static_cast<size_t>(kHeaderLength)) {
+    return cmaes_load_state_from(record.data(), record.size(), state, error);
+}
+
+bool cmaes_load_state_from(const double* record, size_t size, CmaesState* state, std::string* error) {
+    Reader r{record, size, 0, std::string()};
+    if (size < static_cast<size_t>(kHeaderLength)) {
         r.fail("it is too short to hold its header.");
     } else if (record[0] != kRecordTag) {
         r.fail("it does not start with the CMA-ES state tag.");
@@ -287,8 +305,8 @@ bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std:
     const long long history = r.count("the history length", 0, kCmaesHistoryLimit);
     const bool diagonal = r.count("the diagonal flag", 0, 1) == 1;
     const CmaesRecordLayout layout = cmaes_record_layout(n, lambda, asked, history, diagonal);
-    if (r.ok() && static_cast<long long>(record.size()) != layout.length) {
-        r.fail("its length (" + std::to_string(record.size()) + ") is not the " + std::to_string(layout.length) +
+    if (r.ok() && static_cast<long long>(size) != layout.length) {
+        r.fail("its length (" + std::to_string(size) + ") is not the " + std::to_string(layout.length) +
                " its header implies.");
     }
     if (!r.ok()) {

@@ -62,9 +62,10 @@ bool axis_without_effect(const CmaesState& s) {
     const int axis = static_cast<int>(s.generation % n);
     const double length = 0.1 * s.sigma * s.axis_lengths[axis];
     if (s.settings.diagonal) return s.mean[axis] + length == s.mean[axis];
+    const double* direction = s.eigenvectors.data() + static_cast<size_t>(axis) * n;
     for (int i = 0; i < n; ++i) {
         const double m = s.mean[i];
-        if (m + length * s.eigenvectors[static_cast<size_t>(i) * n + axis] != m) return false;
+        if (m + length * direction[i] != m) return false;
     }
     return true;
 }

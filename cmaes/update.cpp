@@ -61,19 +61,21 @@ std::vector<double> whiten(const CmaesState& state, const std::vector<double>& v
         for (int i = 0; i < n; ++i) out[i] = state.axis_lengths[i] > 0 ? v[i] / state.axis_lengths[i] : 0;
         return out;
     }
-    const double* b = state.eigenvectors.data();
-    std::vector<double> t(n, 0.0);
-    for (int i = 0; i < n; ++i) {
-        const double* row = b + static_cast<size_t>(i) * n;
-        for (int j = 0; j < n; ++j) t[j] += row[j] * v[i];
-    }
-    for (int j = 0; j < n; ++j) t[j] = state.axis_lengths[j] > 0 ? t[j] / state.axis_lengths[j] : 0;
-    std::vector<double> out(n);
-    for (int i = 0; i < n; ++i) {
-        const double* row = b + static_cast<size_t>(i) * n;
+    // Rows of B^T are the eigenvectors; each sum runs over i, then j,
+    // ascending.
+    const double* bt = state.eigenvectors.data();
+    std::vector<double> t(n);
+    for (int j = 0; j < n; ++j) {
+        const double* axis = bt + static_cast<size_t>(j) * n;
         double sum = 0;
-        for (int j = 0; j < n; ++j) sum += row[j] * t[j];
-        out[i] = sum;
+        for (int i = 0; i < n; ++i) sum += axis[i] * v[i];
+        t[j] = state.axis_lengths[j] > 0 ? sum / state.axis_lengths[j] : 0;
+    }
+    std::vector<double> out(n, 0.0);
+    for (int j = 0; j < n; ++j) {
+        const double* axis = bt + static_cast<size_t>(j) * n;
+        const double s = t[j];
+        for (int i = 0; i < n; ++i) out[i] += axis[i] * s;
     }
     return out;
 }

@@ -102,6 +102,34 @@ TEST(StateRecord, LoadedStateContinuesBitIdentically) {
   }
 }
 
+// The record written into the caller's array is the vector's, and loading
+// from an array reads exactly its length: one value less or more is refused.
+TEST(StateRecord, ArrayFormMatchesTheVectorForm) {
+    for (const Mode& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        CmaesState state = created(awkward_settings(mode));
+        std::vector<double> points;
+        for (int g = 0; g < 12; ++g) step(&state, awkward);
+        for (bool pending : {false, true}) {
+            if (pending) cmaes_ask(&state, &points);
+            const std::vector<double> record = cmaes_save_state(state);
+            ASSERT_EQ(cmaes_state_length(state), record.size());
+            std::vector<double> array(record.size() + 1, -7.0);
+            cmaes_save_state_to(state, array.data());
+            EXPECT_EQ(array.back(), -7.0);  // not a value past its length
+            array.pop_back();
+            EXPECT_TRUE(same_bits(array, record));
+            CmaesState loaded;
+            std::string error;
+            ASSERT_TRUE(cmaes_load_state_from(array.data(), array.size(), &loaded, &error)) << error;
+            EXPECT_TRUE(same_bits(cmaes_save_state(loaded), record));
+            EXPECT_FALSE(cmaes_load_state_from(array.data(), array.size() - 1, &loaded, &error));
+            array.push_back(0);
+            EXPECT_FALSE(cmaes_load_state_from(array.data(), array.size(), &loaded, &error));
+        }
+    }
+}
+
 // The diagonal mode's record holds C's diagonal and nothing of B and D:
 // it grows with n, not n^2.
 TEST(StateRecord, DiagonalRecordGrowsLinearly) {
@@ -177,8 +205,8 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
         {"one short", [](std::vector<double>* r, L, int) { r->pop_back(); }},
         {"one extra", [](std::vector<double>* r, L, int) { r->push_back(0); }},
         {"tag", set([](L, int) { return 0; }, 12345)},
-        {"older version", set([](L, int) { return 1; }, 1)},
-        {"later version", set([](L, int) { return 1; }, 3)},
+        {"older version", set([](L, int) { return 1; }, 2)},
+        {"later version", set([](L, int) { return 1; }, 4)},
         {"diagonal flag 2", set([](L, int) { return 6; }, 2)},
         {"diagonal flag fractional", set([](L, int) { return 6; }, 0.5)},
         {"diagonal flag flipped", [](std::vector<double>* r, L, int) { (*r)[6] = 1 - (*r)[6]; }},
