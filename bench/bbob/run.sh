@@ -9,7 +9,7 @@
 # at a budget of 10,000 x D evaluations and writes the tables and the
 # empirical cumulative distributions.
 #
-#   bash bench/bbob/run.sh          the full run: D = 2, 3, 5, 10, 20, instances
+#   bash bench/bbob/run.sh          the full run: D = 2, 3, 5, 10, 20, 40, instances
 #                                   1-5; writes bench/bbob/results.md and
 #                                   bench/bbob/ecdf-*.png (raw runs in
 #                                   bench/bbob/results-raw/), its summary in
@@ -63,7 +63,7 @@ else
   out="${NOISELESS_OUT:-$here}"
   raw="$out/results-raw"
   results="$out/results.md"
-  dimensions="${NOISELESS_DIMENSIONS:-2,3,5,10,20}"
+  dimensions="${NOISELESS_DIMENSIONS:-2,3,5,10,20,40}"
   instances="${NOISELESS_INSTANCES:-1,2,3,4,5}"
   budget_factor=10000
 fi

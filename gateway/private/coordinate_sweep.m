@@ -1,9 +1,9 @@
 function [x, fval, count, reached, timed_out, sweep] = coordinate_sweep(fun, lb, ub, x, fval, ...
                                                                        settings, cap, clock, sweep, keep)
 % The default scheme's pass over the variables, after its CMA-ES: each free
-% variable in turn, the others held, is tried at SWEEP_POINTS evenly spaced
+% variable in turn, the others held, is tried at 101 evenly spaced
 % values across its range (one batch) and then on a ten times finer grid
-% around the SWEEP_KEPT lowest of them (one more), and takes the lowest
+% around the 3 lowest of them (one more; SWEEP_GRID), and takes the lowest
 % value found. A cost that is a sum of one-variable terms, however many
 % local minima each has, is solved by one pass wherever its basins are
 % wider than the grid's spacing; a rotation-invariant method cannot see that
@@ -17,7 +17,7 @@ reached = fval <= settings.objective_limit;
 timed_out = false;
 free = find(ub(:) > lb(:))';
 if isempty(sweep)
-  if reached || numel(free) * EVALUATIONS_PER_VARIABLE() > cap
+  if reached || numel(free) * SWEEP_GRID().evaluations > cap
     return;
   end
   sweep = struct('variables', free, 'at', 1, 'stage', 'coarse', 'base', x, 'fval', fval, ...
@@ -36,15 +36,16 @@ if state.at > numel(state.variables)
   return;
 end
 k = state.variables(state.at);
-spacing = (ub(k) - lb(k)) / (SWEEP_POINTS() - 1);
+grid = SWEEP_GRID();
+spacing = (ub(k) - lb(k)) / (grid.points - 1);
 if strcmp(state.stage, 'coarse')
   % Stepped from lb, the last point can round past ub.
-  values = min(lb(k) + spacing * (0:SWEEP_POINTS() - 1), ub(k));
+  values = min(lb(k) + spacing * (0:grid.points - 1), ub(k));
 else
   [~, order] = sort(state.costs);
-  finer = spacing * [-FINER_POINTS():-1, 1:FINER_POINTS()] / FINER_POINTS();
+  finer = spacing * [-grid.finer:-1, 1:grid.finer] / grid.finer;
   values = [];
-  for centre = state.values(order(1:min(SWEEP_KEPT(), numel(order))))
+  for centre = state.values(order(1:min(grid.kept, numel(order))))
     near = centre + finer;
     values = [values, near(near >= lb(k) & near <= ub(k))]; %#ok<AGROW>
   end
@@ -72,25 +73,4 @@ state.at = state.at + 1;
 state.stage = 'coarse';
 state.values = [];
 state.costs = [];
-end
-
-function n = EVALUATIONS_PER_VARIABLE()
-% At most: the coarse grid and the finer ones around the kept points.
-n = SWEEP_POINTS() + 2 * FINER_POINTS() * SWEEP_KEPT();
-end
-
-function n = SWEEP_POINTS()
-% The coarse grid across a variable's range.
-n = 101;
-end
-
-function n = FINER_POINTS()
-% The finer grid's points on each side of a kept coarse point, out to its
-% neighbours.
-n = 10;
-end
-
-function n = SWEEP_KEPT()
-% The lowest coarse points looked at again on the finer grid.
-n = 3;
 end

@@ -7,18 +7,23 @@ function hybrid = default_scheme()
 %      hundred evaluations and is the best use of a small budget;
 %   2. the search on 0.3% of the budget;
 %   3. the finish from the best point so far: CMA-ES (cmaes/) with
-%      restarts of larger and smaller populations on 70% of what is left, the pass over
-%      the variables one at a time when all of it fits in what is left
-%      (coordinate_sweep), then bobyqa and sbplx to convergence;
+%      doubling-population restarts on 70% of what is left, up to 85% where
+%      that leaves the pass over the variables its room (cmaes_cap), the
+%      pass over the variables one at a time when all of it fits in what is
+%      left (coordinate_sweep), then bobyqa and sbplx to convergence;
 %   4. while 200 or more evaluations are left, phases: the search with the
 %      next seed on half of what is left, then the finish of 3 from its best.
 % (require_default_scheme refuses it in a build without NLopt.) scheme is
-% its version, which a checkpoint of it names.
+% its version, which a checkpoint of it names. The small-population
+% restarts of the bi-population scheme (cmaes_small_share 1) found less here
+% than doubling populations alone: at 10,000 x D in D = 20 0.768 of the
+% suite's targets against 0.789, the multimodal functions with adequate
+% structure 0.54 against 0.69 (0.5: 0.786, 0.67).
 hybrid = struct('scheme', 2, 'methods', {{'cmaes', 'sweep', 'bobyqa', 'sbplx'}}, 'options', struct(), ...
                 'share', 1 - SEARCH_SHARE(), 'phase_share', 0.5, ...
                 'lead_share', 0.01, 'lead_least', 100, 'lead_most', 0.9, 'lead_step', 0.2, ...
-                'cmaes_share', 0.7, 'cmaes_step', 0.1, 'cmaes_tolerance', 1e-10, ...
-                'cmaes_small_share', 1, 'many_variables', MANY_VARIABLES());
+                'cmaes_share', 0.7, 'cmaes_most', 0.85, 'cmaes_step', 0.1, ...
+                'cmaes_tolerance', 1e-10, 'cmaes_small_share', 0, 'many_variables', MANY_VARIABLES());
 end
 
 function n = MANY_VARIABLES()

@@ -149,7 +149,7 @@ for m = first:numel(settings.hybrid.methods)
       made_before + made, runs, message, state));
   end
   if strcmp(method, 'cmaes')
-    share = max(1, round(settings.hybrid.cmaes_share * (cap - count)));
+    share = cmaes_cap(settings, cap - count, nnz(ub(:) > lb(:)));
     [x, fval, made, reached, timed_out] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
       share - made_before, clock, step, keep_step);
     more_runs = 1;
@@ -172,6 +172,24 @@ for m = first:numel(settings.hybrid.methods)
     keep(finish_progress(m + 1, x, fval, count, 0, runs, message, []));
   end
 end
+end
+
+function share = cmaes_cap(settings, left, free)
+% CMA-ES's part of what the finish has left: cmaes_share of it, up to
+% cmaes_most where that still leaves the pass over the variables its room
+% and bobyqa and sbplx ten evaluations per free variable and one more. (At
+% 1,000 x D in D = 20, CMA-ES needs most of the budget for the
+% ill-conditioned functions, and the pass solves the separable multimodal
+% ones.)
+share = round(settings.hybrid.cmaes_share * left);
+if isfield(settings.hybrid, 'cmaes_most')
+  room = left;
+  if any(strcmp(settings.hybrid.methods, 'sweep'))
+    room = left - free * SWEEP_GRID().evaluations - 10 * (free + 1);
+  end
+  share = max(share, min(round(settings.hybrid.cmaes_most * left), room));
+end
+share = max(1, share);
 end
 
 function text = cmaes_message(made, reached, timed_out)
