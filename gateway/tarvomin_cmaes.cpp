@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <chrono>
+
+#include "bridged_search.h"
 #include "cmaes.h"
+#include "cost_bridge.h"
 #include "error_ids.h"
 #include "host_checks.h"
 #include "tarvomin_inputs.h"
@@ -65,9 +70,9 @@ const double* read_vector(const char* const* names, const mxArray* prhs[], int s
     return mxGetPr(prhs[slot]);
 }
 
-mxArray* column_of(const std::vector<double>& values) {
-    mxArray* array = mxCreateDoubleMatrix(values.size(), 1, mxREAL);
-    if (!values.empty()) std::memcpy(mxGetPr(array), values.data(), values.size() * sizeof(double));
+mxArray* state_column(const CmaesState& state) {
+    mxArray* array = mxCreateDoubleMatrix(cmaes_state_length(state), 1, mxREAL);
+    cmaes_save_state_to(state, mxGetPr(array));
     return array;
 }
 
@@ -136,7 +141,7 @@ std::string start_state(const mxArray* prhs[], mxArray** result) {
     CmaesState state;
     std::string error;
     if (!cmaes_create(settings, &state, &error)) return error;
-    *result = column_of(cmaes_save_state(state));
+    *result = state_column(state);
     return "";
 }
 
@@ -144,10 +149,8 @@ std::string start_state(const mxArray* prhs[], mxArray** result) {
 std::string read_state(const mxArray* prhs[], CmaesState* state) {
     const mxArray* array = prhs[CT_STATE];
     if (!is_real_double_array(array)) return "it is not a column of real doubles";
-    const double* values = mxGetPr(array);
-    const std::vector<double> record(values, values + mxGetNumberOfElements(array));
     std::string error;
-    if (!cmaes_load_state(record, state, &error)) return error;
+    if (!cmaes_load_state_from(mxGetPr(array), mxGetNumberOfElements(array), state, &error)) return error;
     return "";
 }
 
@@ -158,7 +161,7 @@ std::string ask(int nlhs, mxArray* plhs[], const mxArray* prhs[]) {
     if (state.asked) return "its generation was asked for and not yet told";
     std::vector<double> points;
     cmaes_ask(&state, &points);
-    plhs[0] = column_of(cmaes_save_state(state));
+    plhs[0] = state_column(state);
     if (nlhs > 1) plhs[1] = rows_of(points, state.settings.dimension);
     return "";
 }
@@ -175,7 +178,7 @@ std::string tell(int nlhs, mxArray* plhs[], const mxArray* prhs[]) {
     }
     const double* values = mxGetPr(costs);
     cmaes_tell(&state, std::vector<double>(values, values + population));
-    plhs[0] = column_of(cmaes_save_state(state));
+    plhs[0] = state_column(state);
     if (nlhs > 1) {
         const std::vector<double> report = {static_cast<double>(state.runs),
                                             static_cast<double>(cmaes_population(state)), state.sigma,
@@ -184,6 +187,206 @@ std::string tell(int nlhs, mxArray* plhs[], const mxArray* prhs[]) {
         std::memcpy(mxGetPr(row), report.data(), report.size() * sizeof(double));
         plhs[1] = row;
     }
+    return "";
+}
+
+// The run form: generations asked, evaluated through the cost bridge and
+// told, until the cap, the target, the time limit or the moment to hand the
+// state back (return_after seconds, for the caller's checkpoint).
+enum CmaesRunSlot {
+    CR_FORM,
+    CR_ACTION,
+    CR_STATE,
+    CR_FUN,
+    CR_LOWER,
+    CR_UPPER,
+    CR_BEST_POINT,
+    CR_BEST_COST,
+    CR_CAP,
+    CR_TARGET,
+    CR_MAX_TIME,
+    CR_VECTORIZED,
+    CR_RETURN_AFTER,
+    CMAES_RUN_INPUT_COUNT
+};
+enum CmaesRunOutput { CRO_STATE, CRO_BEST_POINT, CRO_BEST_COST, CRO_MADE, CRO_CODE, CMAES_RUN_OUTPUT_COUNT };
+// Why a run call returned: as tarvomin_mex('batch') says it, and 3 for the
+// cap, 4 for the moment to hand the state back.
+enum CmaesRunCode { RUN_REACHED_TARGET = 1, RUN_PASSED_TIME_LIMIT = 2, RUN_SPENT_CAP = 3, RUN_HAND_BACK = 4 };
+
+const char* const RUN_SLOT_NAMES[CMAES_RUN_INPUT_COUNT] = {
+    "call form", "action",    "state",      "fun",        "lower bounds", "upper bounds",  "best point",
+    "best cost", "evaluations", "target", "time limit", "vectorized",   "return after",
+};
+
+struct CmaesRunInputs {
+    const mxArray* fun;
+    const mxArray* lower;
+    const double* lower_values;
+    const double* upper_values;
+    std::vector<int> free;  // the moving variables, in order
+    std::vector<double> best_point;
+    double best_cost;
+    long long cap;
+    double target;
+    double max_time;
+    bool vectorized;
+    double return_after;
+};
+
+// Every check comes before the vectors are filled: a refusal does not
+// return.
+void read_run_inputs(const mxArray* prhs[], CmaesRunInputs* inputs) {
+    const char* const* names = RUN_SLOT_NAMES;
+    if (!is_function_handle(prhs[CR_FUN])) reject_private_input(names, CR_FUN, "a function handle");
+    const mxArray* lower = prhs[CR_LOWER];
+    if (!is_real_double_array(lower) || mxGetNumberOfElements(lower) == 0) {
+        reject_private_input(names, CR_LOWER, "a real double array of the points' shape");
+    }
+    const std::size_t count = mxGetNumberOfElements(lower);
+    const double* upper = read_vector(names, prhs, CR_UPPER, count);
+    const double* best = read_vector(names, prhs, CR_BEST_POINT, count);
+    const double best_cost = read_scalar(names, prhs, CR_BEST_COST);
+    const double cap = read_scalar(names, prhs, CR_CAP);
+    if (!(cap >= 1 && cap <= 9e15 && cap == std::floor(cap))) {
+        reject_private_input(names, CR_CAP, "a whole number from 1 to 9e15");
+    }
+    const double target = read_scalar(names, prhs, CR_TARGET);
+    if (std::isnan(target)) reject_private_input(names, CR_TARGET, "a real scalar, not NaN");
+    const double max_time = read_scalar(names, prhs, CR_MAX_TIME);
+    if (!(max_time > 0)) reject_private_input(names, CR_MAX_TIME, "a positive number of seconds");
+    const mxArray* vectorized = prhs[CR_VECTORIZED];
+    if (!(mxIsLogical(vectorized) || is_real_numeric_scalar(vectorized)) || mxGetNumberOfElements(vectorized) != 1) {
+        reject_private_input(names, CR_VECTORIZED, "true or false");
+    }
+    const double return_after = read_scalar(names, prhs, CR_RETURN_AFTER);
+    if (!(return_after >= 0)) reject_private_input(names, CR_RETURN_AFTER, "seconds, not negative");
+    inputs->fun = prhs[CR_FUN];
+    inputs->lower = lower;
+    inputs->lower_values = mxGetPr(lower);
+    inputs->upper_values = upper;
+    inputs->best_point.assign(best, best + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (upper[i] > inputs->lower_values[i]) inputs->free.push_back(static_cast<int>(i));
+    }
+    inputs->best_cost = best_cost;
+    inputs->cap = static_cast<long long>(cap);
+    inputs->target = target;
+    inputs->max_time = max_time;
+    inputs->vectorized = mxGetScalar(vectorized) != 0;
+    inputs->return_after = return_after;
+}
+
+// What one run call did: the best point and cost so far (NaN never wins,
+// -Inf always does), its evaluations and why it returned.
+struct CmaesRunResult {
+    std::vector<double> best_point;
+    double best_cost;
+    long long made = 0;
+    int code = RUN_SPENT_CAP;
+};
+
+void keep_lower(CmaesRunResult* result, const double* point, double cost) {
+    if (cost < result->best_cost || (std::isnan(result->best_cost) && !std::isnan(cost))) {
+        result->best_cost = cost;
+        std::copy(point, point + result->best_point.size(), result->best_point.begin());
+    }
+}
+
+void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunResult* result) {
+    using Seconds = std::chrono::duration<double>;
+    const auto started = BridgeClock::now();
+    const auto passed = [&](double seconds) { return Seconds(BridgeClock::now() - started).count() >= seconds; };
+    const int n = state->settings.dimension;
+    const std::size_t full = result->best_point.size();
+    std::vector<double> moving;
+    std::vector<double> points;
+    std::vector<double> costs;
+    for (;;) {
+        if (result->best_cost <= inputs.target) {
+            result->code = RUN_REACHED_TARGET;
+            return;
+        }
+        if (result->made >= inputs.cap) {
+            result->code = RUN_SPENT_CAP;
+            return;
+        }
+        if (passed(inputs.max_time)) {
+            result->code = RUN_PASSED_TIME_LIMIT;
+            return;
+        }
+        cmaes_ask(state, &moving);
+        const int lambda = static_cast<int>(moving.size() / n);
+        points.resize(static_cast<std::size_t>(lambda) * full);
+        for (int k = 0; k < lambda; ++k) {
+            double* point = &points[static_cast<std::size_t>(k) * full];
+            for (std::size_t i = 0; i < full; ++i) point[i] = inputs.lower_values[i];
+            for (int j = 0; j < n; ++j) point[inputs.free[j]] = moving[static_cast<std::size_t>(k) * n + j];
+        }
+        const int take = static_cast<int>(std::min<long long>(lambda, inputs.cap - result->made));
+        costs.assign(take, 0.0);
+        int evaluated = 0;
+        if (inputs.vectorized) {
+            bridge_costs_of_rows(points.data(), take, static_cast<int>(full), costs.data());
+            bridge_state.evaluation_count += take;
+            evaluated = take;
+        } else {
+            for (; evaluated < take; ++evaluated) {
+                if (evaluated > 0 && passed(inputs.max_time)) break;
+                costs[evaluated] = bridge_cost(&points[static_cast<std::size_t>(evaluated) * full]);
+                if (costs[evaluated] <= inputs.target && evaluated + 1 < take) {
+                    ++evaluated;
+                    break;
+                }
+            }
+        }
+        for (int k = 0; k < evaluated; ++k) keep_lower(result, &points[static_cast<std::size_t>(k) * full], costs[k]);
+        result->made += evaluated;
+        if (evaluated < lambda) {
+            // A generation cut short is never told; the state stays before
+            // its ask.
+            state->asked = false;
+            result->code = result->best_cost <= inputs.target ? RUN_REACHED_TARGET
+                           : evaluated < take                ? RUN_PASSED_TIME_LIMIT
+                                                             : RUN_SPENT_CAP;
+            return;
+        }
+        cmaes_tell(state, costs);
+        if (passed(inputs.return_after)) {
+            result->code = RUN_HAND_BACK;
+            return;
+        }
+    }
+}
+
+// fun's failure leaves *failed set, for the caller to raise once this
+// frame's vectors are gone.
+std::string run(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool* failed) {
+    CmaesRunInputs inputs;
+    read_run_inputs(prhs, &inputs);
+    CmaesState state;
+    std::string error = read_state(prhs, &state);
+    if (!error.empty()) return error;
+    if (static_cast<int>(inputs.free.size()) != state.settings.dimension) {
+        return "it is not for this box's moving variables";
+    }
+    if (state.asked) return "its generation was asked for and not yet told";
+    CmaesRunResult result;
+    result.best_point = inputs.best_point;
+    result.best_cost = inputs.best_cost;
+    const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
+    *failed = !run_with_bridge(fun_target(inputs.fun), shape, [&] {
+        run_generations(inputs, &state, &result);
+        plhs[CRO_STATE] = state_column(state);
+        if (nlhs > CRO_BEST_POINT) {
+            mxArray* point = mxCreateNumericArray(shape.dimension_count, shape.dimensions, mxDOUBLE_CLASS, mxREAL);
+            std::copy(result.best_point.begin(), result.best_point.end(), mxGetPr(point));
+            plhs[CRO_BEST_POINT] = point;
+        }
+        if (nlhs > CRO_BEST_COST) plhs[CRO_BEST_COST] = mxCreateDoubleScalar(result.best_cost);
+        if (nlhs > CRO_MADE) plhs[CRO_MADE] = mxCreateDoubleScalar(static_cast<double>(result.made));
+        if (nlhs > CRO_CODE) plhs[CRO_CODE] = mxCreateDoubleScalar(result.code);
+    });
     return "";
 }
 
@@ -204,6 +407,7 @@ void run_cmaes_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     }
     std::string refusal;
     const char* refused_id = tarvomin_error_id::PRIVATE_INPUTS;
+    bool failed = false;
     if (is_action(prhs, "start")) {
         require_counts("start", nlhs, nrhs, CMAES_START_INPUT_COUNT, 1);
         refusal = start_state(prhs, &plhs[0]);
@@ -211,13 +415,18 @@ void run_cmaes_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
         require_counts("ask", nlhs, nrhs, 3, 2);
         refusal = ask(nlhs, plhs, prhs);
         refused_id = tarvomin_error_id::BAD_CHECKPOINT;
+    } else if (is_action(prhs, "run")) {
+        require_counts("run", nlhs, nrhs, CMAES_RUN_INPUT_COUNT, CMAES_RUN_OUTPUT_COUNT);
+        refusal = run(nlhs, plhs, prhs, &failed);
+        refused_id = tarvomin_error_id::BAD_CHECKPOINT;
     } else if (is_action(prhs, "tell")) {
         require_counts("tell", nlhs, nrhs, 4, 2);
         refusal = tell(nlhs, plhs, prhs);
         refused_id = tarvomin_error_id::BAD_CHECKPOINT;
     } else {
-        reject_private_input(STEP_SLOT_NAMES, CT_ACTION, "'start', 'ask' or 'tell'");
+        reject_private_input(STEP_SLOT_NAMES, CT_ACTION, "'start', 'ask', 'tell' or 'run'");
     }
+    if (failed) raise_pending_error();
     if (refusal.empty()) return;
     // Copied out and the string freed first: the host's error call does not
     // return.

@@ -2,16 +2,26 @@ function [x, fval, count, reached, timed_out, record] = cmaes_phase(fun, lb, ub,
                                                                    cap, clock, record, keep)
 % The evolution strategy with covariance matrix adaptation on the whole of
 % its cap, a generation per batch: its first run from x with a step of
-% cmaes_step of each range, later runs restarted with a larger or a smaller
-% population by the budget each regime has spent, until the cap, the time
-% limit or ObjectiveLimit ends it. record is its state (a column of
-% doubles): [] to begin, or the one a checkpoint kept after a generation,
-% to go on from; keep(record, x, fval, count) gets it after every
-% generation. Variables with lb == ub stay at their value. Beyond
-% many_variables free variables the covariance is diagonal, so that a
-% generation costs time linear in them (a full one costs their square per
-% point and, at 100 of them, its eigendecomposition more than every cost
-% we measured of cheap functions).
+% cmaes_step of each range, later runs restarted with doubled populations
+% (cmaes_small_share 0; the small ones of the bi-population scheme at 1),
+% until the cap, the time limit or ObjectiveLimit ends it. record is its
+% state (a column of doubles): [] to begin, or the one a checkpoint kept
+% after a generation, to go on from; keep(record, x, fval, count) gets it
+% whenever a checkpoint may be due ([] for no checkpoint). Variables with
+% lb == ub stay at their value. Beyond many_variables free variables the
+% covariance is diagonal, so that a generation costs time linear in them (a
+% full one costs their square per point and, at 100 of them, its
+% eigendecomposition more than every cost we measured of cheap functions).
+%
+% The generations run inside the MEX, asked, evaluated through the cost
+% bridge (a vectorised fun gets each as one call) and told there, the best
+% cost kept as every phase keeps it (NaN never, -Inf always): a generation
+% handed through m-code cost more than a cheap cost's evaluations. The MEX
+% hands the state back once CheckpointInterval has passed, for the
+% checkpoint.
+count = 0;
+reached = fval <= settings.objective_limit;
+timed_out = false;
 free = find(ub(:) > lb(:));
 if isempty(record)
   diagonal = numel(free) > settings.hybrid.many_variables;
@@ -19,17 +29,26 @@ if isempty(record)
     CMAES_RESTART_STEP(), settings.hybrid.cmaes_tolerance, settings.seed, diagonal, ...
     settings.hybrid.cmaes_small_share);
 end
-phase = struct('state', record, 'ask', @(state) ask(state, lb, free), ...
-  'tell', @(state, points, costs) call_mex('tell', state, costs));
-[x, fval, count, reached, timed_out, record] = run_batch_phase(phase, fun, lb, x, fval, settings, ...
-  cap, clock, keep);
+hand_back = Inf;
+if ~isempty(keep)
+  hand_back = settings.checkpoint.interval;
 end
-
-function [state, points] = ask(state, lb, free)
-% A generation as full points: the fixed variables at their value.
-[state, moving] = call_mex('ask', state);
-points = repmat(lb(:)', size(moving, 1), 1);
-points(:, free) = moving;
+while ~reached && count < cap
+  remaining = settings.max_time - toc(clock);
+  if ~(remaining > 0)
+    timed_out = true;
+    break;
+  end
+  [record, x, fval, made, code] = call_mex('run', record, fun, lb, ub, x, fval, cap - count, ...
+    settings.objective_limit, remaining, settings.use_vectorized, hand_back);
+  count = count + made;
+  reached = fval <= settings.objective_limit;
+  timed_out = code == 2;
+  if code ~= 4
+    break;
+  end
+  keep(record, x, fval, count);
+end
 end
 
 function varargout = call_mex(action, varargin)
