@@ -175,14 +175,17 @@ end
 end
 
 function share = cmaes_cap(settings, left, free)
-% CMA-ES's part of what the finish has left: cmaes_share of it, up to
-% cmaes_most where that still leaves the pass over the variables its room
-% and bobyqa and sbplx ten evaluations per free variable and one more. (At
-% 1,000 x D in D = 20, CMA-ES needs most of the budget for the
-% ill-conditioned functions, and the pass solves the separable multimodal
-% ones.)
+% CMA-ES's part of what the finish has left: cmaes_share of it; with many
+% variables and a large budget (cmaes_most_from), up to cmaes_most where that
+% still leaves the pass over the variables its room and bobyqa and sbplx ten
+% evaluations per free variable and one more. (On the noiseless suite at
+% 10,000 x D in D = 20, the doubling populations that the multimodal
+% functions need gained 0.014 of all targets by it, 0.08 of those of the
+% functions with adequate structure; at 1,000 x D, and in D = 2 to 5, the
+% later phases found more with the evaluations.)
 share = round(settings.hybrid.cmaes_share * left);
-if isfield(settings.hybrid, 'cmaes_most')
+most = settings.hybrid.cmaes_most_from;
+if free >= most.variables && settings.budget >= most.evaluations_per_variable * free
   room = left;
   if any(strcmp(settings.hybrid.methods, 'sweep'))
     room = left - free * SWEEP_GRID().evaluations - 10 * (free + 1);

@@ -311,6 +311,7 @@ rows = {
   p, 1, v(1:end - 1)
   p, 2, v
   p, 1, {'cmaes', 'ask'}
+  p, 1, {'cmaes', 'run', 1, @tarvomex_test_sphere}
   p, 1, with(3, {-2, -1, 0})
   p, 1, with(4, [3 2])
   p, 1, with(4, [3 2 0])
