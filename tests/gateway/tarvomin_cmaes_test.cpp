@@ -177,11 +177,71 @@ TEST_F(TarvominCmaes, CallsTarvominNeverMakesAreRefused) {
         expect_refused(start_inputs(row.inputs), 1, id::PRIVATE_INPUTS, row.words);
     }
     expect_refused({standin::create_string("cmaes"), standin::create_string("leap")}, 1, id::PRIVATE_INPUTS,
-                   "'start', 'ask' or 'tell'");
+                   "'start', 'ask', 'tell' or 'run'");
     expect_refused({standin::create_string("cmaes"), standin::create_string("ask")}, 2, id::PRIVATE_INPUTS,
                    "it takes 3 inputs");
     std::vector<mxArray*> too_many = start_inputs(StartInputs());
     expect_refused(too_many, 2, id::PRIVATE_INPUTS, "at most 1 result)");
+}
+
+// The run form, handing the state back after every generation, is the
+// library's ask and tell with fun's costs: the same states bit for bit, fun
+// called once per point with the fixed variable at its value, the lowest
+// cost kept; a cap inside a generation leaves that generation untold.
+TEST_F(TarvominCmaes, TheRunFormIsAskAndTellThroughTheBridge) {
+    const std::vector<double> lower{-1.0, 0.5, -2.0}, upper{2.0, 0.5, 1.0};
+    StartInputs s;
+    s.lower = {-1.0, -2.0};
+    s.upper = {2.0, 1.0};
+    s.start = {1.5, -1.5};
+    std::vector<double> state = start(s);
+    CmaesState direct;
+    std::string error;
+    ASSERT_TRUE(cmaes_create(settings_of(s), &direct, &error)) << error;
+    std::vector<double> best{1.5, 0.5, -1.5};
+    double best_cost = bowl_cost(best);
+    long long cap = 1000;
+    for (int generation = 0; cap > 0; ++generation) {
+        SCOPED_TRACE("generation " + std::to_string(generation));
+        CallResult result = call({standin::create_string("cmaes"), standin::create_string("run"),
+                                  standin::create_matrix(state.size(), 1, state), standin::create_handle("fun"),
+                                  standin::create_matrix(1, 3, lower), standin::create_matrix(1, 3, upper),
+                                  standin::create_matrix(1, 3, best), standin::create_scalar(best_cost),
+                                  standin::create_scalar(static_cast<double>(cap)), standin::create_scalar(-kInf),
+                                  standin::create_scalar(kInf), standin::create_scalar(0), standin::create_scalar(0)},
+                                 5);
+        ASSERT_EQ(result.outcome, Outcome::Returned) << describe(result);
+        ASSERT_EQ(result.left_alive, 0);
+        std::vector<double> points;
+        cmaes_ask(&direct, &points);
+        const std::size_t lambda = points.size() / 2;
+        const double made = result.slots.at(3).value().values.at(0);
+        ASSERT_EQ(fun_log.calls.size(), static_cast<std::size_t>(made));
+        std::vector<double> costs;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(made); ++k) {
+            const std::vector<double> full{points[2 * k], 0.5, points[2 * k + 1]};
+            ASSERT_EQ(fun_log.calls[k].input.values, full);
+            costs.push_back(bowl_cost(full));
+            if (costs.back() < best_cost) {
+                best_cost = costs.back();
+                best = full;
+            }
+        }
+        ASSERT_EQ(result.slots.at(2).value().values.at(0), best_cost);
+        ASSERT_EQ(result.slots.at(1).value().values, best);
+        state = result.slots.at(0).value().values;
+        cap -= static_cast<long long>(made);
+        if (made < lambda) {
+            // Cut short by the cap: untold, as it was before the ask.
+            direct.asked = false;
+            EXPECT_EQ(result.slots.at(4).value().values.at(0), 3.0);
+            EXPECT_EQ(state, cmaes_save_state(direct));
+            break;
+        }
+        cmaes_tell(&direct, costs);
+        ASSERT_EQ(state, cmaes_save_state(direct));
+    }
+    EXPECT_EQ(cap, 0);
 }
 
 // What a checkpoint file can hold instead of a state this code wrote: each
