@@ -19,7 +19,9 @@ run_ctest() {
 for type in Debug Release; do
   name="$(echo "$type" | tr '[:upper:]' '[:lower:]')"
   echo "== $type build"
-  build_tree "$name" -DCMAKE_BUILD_TYPE="$type"
+  # Tests and benchmarks asked for explicitly: the demo may have configured
+  # the same tree without them.
+  build_tree "$name" -DCMAKE_BUILD_TYPE="$type" -DTARVOMEX_BUILD_TESTS=ON -DTARVOMEX_BUILD_BENCHMARKS=ON
   # Octave tests must be there, not silently left out, and so must NLopt.
   if ! ctest --test-dir "$ROOT/build/$name" -N -L octave | grep -q "Total Tests: [1-9]"; then
     echo "No Octave tests were configured in the $type build" >&2
