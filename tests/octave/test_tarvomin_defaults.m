@@ -21,6 +21,7 @@ if tarvomin_test_have_default()
     'an error or a bad result of fun in the CMA-ES phase reaches the caller unchanged', @cmaes_failures
     'MaxTime ends the CMA-ES phase after the call of fun past it', @cmaes_time_limit
     'ObjectiveLimit ends the scheme with exit flag 1', @objective_limit
+    'beyond 40 free variables: a diagonal CMA-ES and sbplx for bobyqa, fixed variables not counted', @many_variables
     'the pass over the variables finds the narrow well in each of them', @sweep_finds_wells
     'ObjectiveLimit and MaxTime end the pass at the call of fun that reaches or passes them', @sweep_stops
   }];
@@ -247,6 +248,25 @@ ub = 2 * ones(1, 5);
 [r, calls] = counted(@tilted, lb, ub, 'MaxFunEvals', 20000, 'ObjectiveLimit', 1e-6);
 assert(r.exitflag == 1 && r.fval <= 1e-6 && calls == r.output.funcCount && calls < 20000, ...
   'exit flag %d, cost %g after %d evaluations', r.exitflag, r.fval, calls);
+end
+
+function many_variables()
+% Rows of {free variables, fixed ones, what the finish says it runs}.
+rows = {
+  40, 0, 'cmaes, sweep, bobyqa, sbplx'
+  41, 0, 'cmaes (diagonal), sweep, sbplx'
+  40, 3, 'cmaes, sweep, bobyqa, sbplx'
+  60, 1, 'cmaes (diagonal), sweep, sbplx'
+};
+for i = 1:size(rows, 1)
+  [free, fixed, method] = rows{i, :};
+  lb = [-2 * ones(1, free), 0.5 * ones(1, fixed)];
+  ub = [3 * ones(1, free), 0.5 * ones(1, fixed)];
+  [r, calls] = counted(@tilted, lb, ub, 'MaxFunEvals', 100 * (free + fixed));
+  assert(strcmp(r.output.hybrid.method, method) && calls == r.output.funcCount && ...
+    calls <= 100 * (free + fixed) && r.fval < tilted(lb + (ub - lb) / 2), ...
+    'row %d: %s, %d calls, cost %g', i, r.output.hybrid.method, calls, r.fval);
+end
 end
 
 function f = wells(x)
