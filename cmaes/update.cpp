@@ -111,6 +111,26 @@ void update_covariance_path(CmaesState* state, const std::vector<double>& mean_s
     }
 }
 
+// The r-th best step y and its coefficient c_mu w°_r in the rank-mu update
+// below, the same in both modes; false when it is left out (a zero
+// weight, or a negative one on a step of no length). ||C^(-1/2) y|| is the
+// ||z|| that sampling kept, in the diagonal mode as well.
+bool rank_mu_term(const CmaesState& state, const std::vector<int>& order, int r, const double** y,
+                  double* coefficient) {
+    const CmaesParameters& p = state.parameters;
+    const int n = state.settings.dimension;
+    double w = p.weights[r];
+    if (w == 0) return false;
+    if (w < 0) {
+        const double length = state.step_norms[order[r]];
+        if (!(length > 0)) return false;
+        w *= n / (length * length);
+    }
+    *y = step_of(state, order[r]);
+    *coefficient = p.c_mu * w;
+    return true;
+}
+
 // C <- (1 + c1 delta(h) - c1 - cmu sum w) C + c1 pc pc^T + cmu sum w°_k y_k y_k^T
 // with w°_k = w_k n / ||C^(-1/2) y_k||^2 for the negative weights, so that
 // the worst steps, however long, take out at most a bounded part of C.
@@ -124,16 +144,9 @@ void update_diagonal_covariance(CmaesState* state, const std::vector<int>& order
     const std::vector<double>& pc = state->path_c;
     for (int i = 0; i < n; ++i) c[i] = decay * c[i] + p.c_1 * pc[i] * pc[i];
     for (int r = 0; r < p.lambda; ++r) {
-        double w = p.weights[r];
-        if (w == 0) continue;
-        if (w < 0) {
-            // ||C^(-1/2) y|| = ||z|| here as well, C being the diagonal one.
-            const double length = state->step_norms[order[r]];
-            if (!(length > 0)) continue;
-            w *= n / (length * length);
-        }
-        const double* y = step_of(*state, order[r]);
-        const double coefficient = p.c_mu * w;
+        const double* y;
+        double coefficient;
+        if (!rank_mu_term(*state, order, r, &y, &coefficient)) continue;
         for (int i = 0; i < n; ++i) c[i] += coefficient * y[i] * y[i];
     }
 }
@@ -158,15 +171,9 @@ void update_covariance(CmaesState* state, const std::vector<int>& order, bool h_
     }
     std::vector<double> scaled(n);
     for (int r = 0; r < p.lambda; ++r) {
-        double w = p.weights[r];
-        if (w == 0) continue;
-        if (w < 0) {
-            const double length = state->step_norms[order[r]];
-            if (!(length > 0)) continue;
-            w *= n / (length * length);
-        }
-        const double* y = step_of(*state, order[r]);
-        const double coefficient = p.c_mu * w;
+        const double* y;
+        double coefficient;
+        if (!rank_mu_term(*state, order, r, &y, &coefficient)) continue;
         for (int i = 0; i < n; ++i) scaled[i] = coefficient * y[i];
         for (int i = 0; i < n; ++i) {
             double* row = c + static_cast<size_t>(i) * n;
