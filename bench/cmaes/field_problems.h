@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "orthonormal_rows.h"
+
 namespace field {
 
 inline double optimum(int i) { return -1.0 + 0.25 * (i % 5); }
@@ -19,19 +21,7 @@ inline std::vector<double> rotation(int n) {
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) q[static_cast<size_t>(i) * n + j] = std::sin(1 + 1.3 * i + 0.7 * j * j);
     }
-    for (int r = 0; r < n; ++r) {
-        double* row = &q[static_cast<size_t>(r) * n];
-        for (int p = 0; p < r; ++p) {
-            const double* prev = &q[static_cast<size_t>(p) * n];
-            double dot = 0;
-            for (int i = 0; i < n; ++i) dot += row[i] * prev[i];
-            for (int i = 0; i < n; ++i) row[i] -= dot * prev[i];
-        }
-        double norm = 0;
-        for (int i = 0; i < n; ++i) norm += row[i] * row[i];
-        norm = std::sqrt(norm);
-        for (int i = 0; i < n; ++i) row[i] /= norm;
-    }
+    orthonormalise_rows(&q, n);
     return q;
 }
 

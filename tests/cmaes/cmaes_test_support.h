@@ -12,6 +12,7 @@
 
 #include "cmaes.h"
 #include "cmaes_internal.h"
+#include "orthonormal_rows.h"
 
 namespace cmaes_test {
 
@@ -23,19 +24,7 @@ inline std::vector<double> random_rotation(int n, uint64_t seed) {
     normal_stream_seed(&stream, seed);
     std::vector<double> q(static_cast<size_t>(n) * n);
     for (double& v : q) v = normal_stream_normal(&stream);
-    for (int r = 0; r < n; ++r) {
-        double* row = &q[static_cast<size_t>(r) * n];
-        for (int p = 0; p < r; ++p) {
-            const double* prev = &q[static_cast<size_t>(p) * n];
-            double dot = 0;
-            for (int i = 0; i < n; ++i) dot += row[i] * prev[i];
-            for (int i = 0; i < n; ++i) row[i] -= dot * prev[i];
-        }
-        double norm = 0;
-        for (int i = 0; i < n; ++i) norm += row[i] * row[i];
-        norm = std::sqrt(norm);
-        for (int i = 0; i < n; ++i) row[i] /= norm;
-    }
+    orthonormalise_rows(&q, n);
     return q;
 }
 
