@@ -10,30 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "cmaes.h"
+#include "fingerprint_hash.h"
 
 namespace {
-
-uint64_t bits(double value) {
-    uint64_t out;
-    std::memcpy(&out, &value, sizeof out);
-    return out;
-}
-
-// FNV-1a over the bytes of every point and cost.
-struct Trace {
-    uint64_t hash = 1469598103934665603ull;
-    void add(double value) {
-        const uint64_t b = bits(value);
-        for (int byte = 0; byte < 8; ++byte) {
-            hash ^= (b >> (8 * byte)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-    }
-};
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -115,7 +97,7 @@ void run(const Phase& phase) {
         std::printf("%s: %s\n", phase.name, error.c_str());
         return;
     }
-    Trace trace;
+    BitsHash trace;  // every point and cost
     std::vector<double> points, costs, best_point(phase.n);
     double best = INFINITY;
     // Halfway the state goes through its record, as a resumed phase would.

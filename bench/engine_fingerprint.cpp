@@ -16,29 +16,15 @@
 #include <vector>
 
 #include "bench_shapes.h"
+#include "fingerprint_hash.h"
 #include "search.h"
 
 namespace {
 
-uint64_t bits(double value) {
-    uint64_t out;
-    std::memcpy(&out, &value, sizeof out);
-    return out;
-}
-
 // Every evaluated point and cost goes into one running hash, so that a
 // change in any draw shows even when the best result happens to survive it.
-struct Trace {
-    uint64_t hash = 1469598103934665603ull;
+struct Trace : BitsHash {
     long long evaluations = 0;
-
-    void add(double value) {
-        const uint64_t b = bits(value);
-        for (int byte = 0; byte < 8; ++byte) {
-            hash ^= (b >> (8 * byte)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-    }
 };
 Trace trace;
 

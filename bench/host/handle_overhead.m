@@ -33,10 +33,10 @@ for n = dimensions
   % Warm up every path once (loading, first calls).
   search(2000, 1);
   handle_floor(f, x, 2000);
-  loop_calls(f, x, 2000);
+  call_in_loop(f, x, 2000);
   times = rotating_times({@(rep) counted_search(search, evaluations, rep), ...
                           @(rep) handle_floor(f, x, evaluations), ...
-                          @(rep) loop_calls(f, x, evaluations), ...
+                          @(rep) call_in_loop(f, x, evaluations), ...
                           @(rep) scheme()}, repetitions);
   % What one call costs whatever its budget (tarvomin.m reading the
   % options, the search's set-up), from short calls against the floor.
@@ -72,11 +72,5 @@ function counted_search(search, evaluations, seed)
 [~, ~, ~, output] = search(evaluations, seed);
 if output.funcCount ~= evaluations
   error('bench:count', 'tarvomin made %d evaluations', output.funcCount);
-end
-end
-
-function loop_calls(f, x, count)
-for k = 1:count
-  f(x);
 end
 end

@@ -32,7 +32,7 @@ for d = 1:numel(dimensions)
   runs = {@() tarvomin(f, lb, ub, 'MaxFunctionEvaluations', budget, 'Display', 'off'), ...
           @() tarvomin(f, lb, ub, 'MaxFunctionEvaluations', budget, 'Display', 'off', ...
                        'HybridFcn', 'none'), ...
-          @() loop_calls(f, x, budget)};
+          @() call_in_loop(f, x, budget)};
   times = zeros(0, 3);
   outputs = cell(1, 2);
   started = tic();
@@ -77,10 +77,4 @@ for d = 1:numel(dimensions)
 end
 scheme_by_n = struct('rows', rows, 'seconds', seconds);
 save('-text', out_file, 'scheme_by_n');
-end
-
-function loop_calls(f, x, count)
-for k = 1:count
-  f(x);
-end
 end
