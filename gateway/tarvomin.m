@@ -11,8 +11,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   gradient to offer and may have many local minima. By default it runs a
 %   scheme of several methods inside one budget: NLopt's bobyqa from the
 %   box's center (1% of the budget, at least 100 evaluations per variable),
-%   the search of tarvomex (0.3%), CMA-ES with restarts of larger and
-%   smaller populations from the best point so far (70% of the rest), a
+%   the search of tarvomex (0.3%), CMA-ES with restarts of doubling
+%   population from the best point so far (70% of the rest), a
 %   pass over the variables one at a time, then bobyqa and sbplx, and while
 %   budget is left, phases of the search with the next seed and the same
 %   finish (see HybridFcn). With HybridFcn 'none' it runs the search alone: it draws
@@ -188,11 +188,11 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                         shape it: Seed, Starts, UseParallel, Resolution);
 %                      3. from the best point so far, CMA-ES
 %                         (rotation-invariant, for correlated variables) on
-%                         70% of what is left, a generation per batch: its
-%                         first run with a step of a tenth of each
-%                         variable's range, each later run from a uniform
-%                         point with a larger or a smaller population, by
-%                         the evaluations each kind has spent;
+%                         70% of what is left (up to 85% from 10 variables
+%                         and 5,000 evaluations per variable), a generation
+%                         per batch: its first run with a step of a tenth of
+%                         each variable's range, each later run from a
+%                         uniform point with twice the population;
 %                         then, when 161 evaluations per free variable are
 %                         left, a pass over the variables: each in turn,
 %                         the others held, at 101 values across its range
@@ -210,7 +210,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    (-5); Display 'iter', output and plot functions follow
 %                    the search's cycles only. A vectorised fun gets each
 %                    CMA-ES generation and each of the pass's grids as one
-%                    call. It needs a build with NLopt
+%                    call. Beyond 40 free variables CMA-ES keeps a diagonal
+%                    covariance and sbplx takes bobyqa's place, so that a
+%                    cheap cost in many variables is not slowed down by
+%                    the methods' own work. It needs a build with NLopt
 %                    (tarvomin:defaultUnavailable otherwise; see
 %                    docs/building.md).
 %                    'none': the search alone, bit for bit the seven-input
