@@ -289,7 +289,7 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
     out.append("- tarvomin with `MaxFunctionEvaluations` = budget, `Seed` = instance, in its documented "
                "settings: defaults (the lead bobyqa from the box's center, the search on 0.3% of the budget, "
                "CMA-ES (cmaes/, written from the published tutorial, with negative weights for the active "
-               "covariance update and restarts of larger and smaller populations), the pass over the variables, "
+               "covariance update and restarts of doubling population), the pass over the variables, "
                "bobyqa and sbplx, "
                "then phases; at 10,000 x D, 1,000 x D and 100 x D), `HybridFcn` "
                "'none' (the search alone), @fminsearch, 'bobyqa', 'sbplx', {'bobyqa', 'sbplx'}.")
