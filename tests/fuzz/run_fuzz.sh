@@ -68,13 +68,23 @@ if [ -n "$other" ]; then
   done
   gateway_sources+=("$root/gateway/standin/standin_host.cpp")
 fi
+# tarvomin's MEX holds the CMA-ES of cmaes/ too, with Eigen's headers as
+# every build takes them.
+cmaes_sources=()
+cmaes_flags=()
+if [ "$target" = tarvomin ]; then
+  cmaes_sources=("$root"/cmaes/*.cpp)
+  eigen="$(pkg-config --cflags-only-I eigen3 2>/dev/null || true)"
+  [ -n "$eigen" ] || eigen="-I/usr/include/eigen3"
+  cmaes_flags=(-I"$root/cmaes" $eigen -DEIGEN_DONT_VECTORIZE -DEIGEN_DONT_PARALLELIZE)
+fi
 # The gateway and the engine exactly as shipped, against the stand-in host;
 # no fused multiply-add, as in every other build.
 if ! "$compiler" -std=c++17 -g -O1 -ffp-contract=off -fno-fast-math \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
     ${FUZZ_CXXFLAGS:-} \
-    -I"$root/engine" -I"$root/gateway" -I"$root/gateway/standin" \
-    "$root"/engine/*.cpp ${gateway_sources[@]+"${gateway_sources[@]}"} \
+    -I"$root/engine" -I"$root/gateway" -I"$root/gateway/standin" ${cmaes_flags[@]+"${cmaes_flags[@]}"} \
+    "$root"/engine/*.cpp ${cmaes_sources[@]+"${cmaes_sources[@]}"} ${gateway_sources[@]+"${gateway_sources[@]}"} \
     "$here/${target}_fuzz.cpp" ${nlopt_flags[@]+"${nlopt_flags[@]}"} -o "$build/${target}_fuzz"; then
   echo "building the fuzzer failed; its sanitizer runtime comes with the Debian package libclang-rt-14-dev" >&2
   exit 1
