@@ -1,5 +1,6 @@
 #include "tarvomin_batch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -18,8 +19,6 @@ enum BatchOutputSlot { BOUT_COSTS, BOUT_STOP, BATCH_OUTPUT_COUNT };
 
 const char* const SLOT_NAMES[BATCH_INPUT_COUNT] = {"call form", "fun",        "lower bounds", "points",
                                                    "target",    "time limit", "vectorized"};
-
-enum BatchStop { EVALUATED_ALL = 0, REACHED_TARGET = 1, PASSED_TIME_LIMIT = 2 };
 
 struct BatchInputs {
     const mxArray* fun;
@@ -95,30 +94,35 @@ void fill_results(int nlhs, mxArray* plhs[], const std::vector<double>& costs, B
 void evaluate(int nlhs, mxArray* plhs[], const BatchInputs& inputs) {
     const std::vector<double> points = rows_of(inputs);
     std::vector<double> costs;
-    BatchStop stop = EVALUATED_ALL;
-    if (inputs.vectorized) {
-        costs.resize(inputs.count);
-        bridge_costs_of_rows(points.data(), inputs.count, inputs.dimension, costs.data());
-        bridge_state.evaluation_count += inputs.count;
-    } else {
-        const auto started = BridgeClock::now();
-        const std::chrono::duration<double> allowed(std::min(inputs.max_time, 1e9));
-        for (int k = 0; k < inputs.count; ++k) {
-            if (k > 0 && BridgeClock::now() - started >= allowed) {
-                stop = PASSED_TIME_LIMIT;
-                break;
-            }
-            costs.push_back(bridge_cost(&points[static_cast<std::size_t>(k) * inputs.dimension]));
-            if (costs.back() <= inputs.target && k + 1 < inputs.count) {
-                stop = REACHED_TARGET;
-                break;
-            }
-        }
-    }
+    const BatchStop stop = evaluate_rows(points.data(), inputs.count, inputs.dimension, inputs.target,
+                                         deadline_after(inputs.max_time), inputs.vectorized, &costs);
     fill_results(nlhs, plhs, costs, stop);
 }
 
 }  // namespace
+
+BridgeClock::time_point deadline_after(double max_time) {
+    // Past a billion seconds, no limit; the clock's range stays clear.
+    const std::chrono::duration<double> allowed(std::min(max_time, 1e9));
+    return BridgeClock::now() + std::chrono::duration_cast<BridgeClock::duration>(allowed);
+}
+
+BatchStop evaluate_rows(const double* points, int count, int dimension, double target,
+                        BridgeClock::time_point deadline, bool vectorized, std::vector<double>* costs) {
+    costs->clear();
+    if (vectorized) {
+        costs->resize(count);
+        bridge_costs_of_rows(points, count, dimension, costs->data());
+        bridge_state.evaluation_count += count;
+        return EVALUATED_ALL;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (k > 0 && BridgeClock::now() >= deadline) return PASSED_TIME_LIMIT;
+        costs->push_back(bridge_cost(points + static_cast<std::size_t>(k) * dimension));
+        if (costs->back() <= target && k + 1 < count) return REACHED_TARGET;
+    }
+    return EVALUATED_ALL;
+}
 
 bool is_batch_call(int nrhs, const mxArray* prhs[]) { return is_call_form(nrhs, prhs, "batch"); }
 

@@ -17,7 +17,25 @@
 #ifndef TARVOMEX_GATEWAY_TARVOMIN_BATCH_H
 #define TARVOMEX_GATEWAY_TARVOMIN_BATCH_H
 
+#include <vector>
+
+#include "cost_bridge.h"
 #include "host_api.h"
+
+// Why a batch ended before its last point, as the batch form reports it.
+enum BatchStop { EVALUATED_ALL = 0, REACHED_TARGET = 1, PASSED_TIME_LIMIT = 2 };
+
+// The costs of `count` points of `dimension` values each (point k at
+// points + k * dimension) through the bridge, which the caller has set up:
+// one call of a vectorised fun for all of them, or one point at a time, the
+// deadline checked before each after the first and the batch ended after a
+// cost at or below target. *costs gets one cost per point evaluated, the
+// first ones; the CMA-ES run form evaluates its generations with it too.
+BatchStop evaluate_rows(const double* points, int count, int dimension, double target,
+                        BridgeClock::time_point deadline, bool vectorized, std::vector<double>* costs);
+
+// The deadline max_time seconds (Inf for none) from now.
+BridgeClock::time_point deadline_after(double max_time);
 
 bool is_batch_call(int nrhs, const mxArray* prhs[]);
 void run_batch_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

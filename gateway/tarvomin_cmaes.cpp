@@ -1,5 +1,7 @@
 #include "tarvomin_cmaes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -7,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <algorithm>
-#include <chrono>
-
 #include "bridged_search.h"
 #include "cmaes.h"
 #include "cost_bridge.h"
 #include "error_ids.h"
 #include "host_checks.h"
+#include "tarvomin_batch.h"
 #include "tarvomin_inputs.h"
 
 namespace {
@@ -280,30 +280,21 @@ void read_run_inputs(const mxArray* prhs[], CmaesRunInputs* inputs) {
 // What one run call did: the best point and cost so far (NaN never wins,
 // -Inf always does), its evaluations and why it returned.
 struct CmaesRunResult {
-    std::vector<double> best_point;
-    double best_cost;
+    EvaluationRecord best;  // kept by record_cost, as the bridge keeps its own
     long long made = 0;
     int code = RUN_SPENT_CAP;
 };
 
-void keep_lower(CmaesRunResult* result, const double* point, double cost) {
-    if (cost < result->best_cost || (std::isnan(result->best_cost) && !std::isnan(cost))) {
-        result->best_cost = cost;
-        std::copy(point, point + result->best_point.size(), result->best_point.begin());
-    }
-}
-
 void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunResult* result) {
-    using Seconds = std::chrono::duration<double>;
-    const auto started = BridgeClock::now();
-    const auto passed = [&](double seconds) { return Seconds(BridgeClock::now() - started).count() >= seconds; };
+    const BridgeClock::time_point deadline = deadline_after(inputs.max_time);
+    const BridgeClock::time_point hand_back = deadline_after(inputs.return_after);
     const int n = state->settings.dimension;
-    const std::size_t full = result->best_point.size();
+    const std::size_t full = result->best.point.size();
     std::vector<double> moving;
     std::vector<double> points;
     std::vector<double> costs;
     for (;;) {
-        if (result->best_cost <= inputs.target) {
+        if (result->best.cost <= inputs.target) {
             result->code = RUN_REACHED_TARGET;
             return;
         }
@@ -311,7 +302,7 @@ void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunRe
             result->code = RUN_SPENT_CAP;
             return;
         }
-        if (passed(inputs.max_time)) {
+        if (BridgeClock::now() >= deadline) {
             result->code = RUN_PASSED_TIME_LIMIT;
             return;
         }
@@ -324,35 +315,24 @@ void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunRe
             for (int j = 0; j < n; ++j) point[inputs.free[j]] = moving[static_cast<std::size_t>(k) * n + j];
         }
         const int take = static_cast<int>(std::min<long long>(lambda, inputs.cap - result->made));
-        costs.assign(take, 0.0);
-        int evaluated = 0;
-        if (inputs.vectorized) {
-            bridge_costs_of_rows(points.data(), take, static_cast<int>(full), costs.data());
-            bridge_state.evaluation_count += take;
-            evaluated = take;
-        } else {
-            for (; evaluated < take; ++evaluated) {
-                if (evaluated > 0 && passed(inputs.max_time)) break;
-                costs[evaluated] = bridge_cost(&points[static_cast<std::size_t>(evaluated) * full]);
-                if (costs[evaluated] <= inputs.target && evaluated + 1 < take) {
-                    ++evaluated;
-                    break;
-                }
-            }
+        evaluate_rows(points.data(), take, static_cast<int>(full), inputs.target, deadline, inputs.vectorized,
+                      &costs);
+        const int evaluated = static_cast<int>(costs.size());
+        for (int k = 0; k < evaluated; ++k) {
+            record_cost(&result->best, &points[static_cast<std::size_t>(k) * full], full, costs[k]);
         }
-        for (int k = 0; k < evaluated; ++k) keep_lower(result, &points[static_cast<std::size_t>(k) * full], costs[k]);
         result->made += evaluated;
         if (evaluated < lambda) {
             // A generation cut short is never told; the state stays before
             // its ask.
             state->asked = false;
-            result->code = result->best_cost <= inputs.target ? RUN_REACHED_TARGET
+            result->code = result->best.cost <= inputs.target ? RUN_REACHED_TARGET
                            : evaluated < take                ? RUN_PASSED_TIME_LIMIT
                                                              : RUN_SPENT_CAP;
             return;
         }
         cmaes_tell(state, costs);
-        if (passed(inputs.return_after)) {
+        if (BridgeClock::now() >= hand_back) {
             result->code = RUN_HAND_BACK;
             return;
         }
@@ -372,18 +352,17 @@ std::string run(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool* failed) 
     }
     if (state.asked) return "its generation was asked for and not yet told";
     CmaesRunResult result;
-    result.best_point = inputs.best_point;
-    result.best_cost = inputs.best_cost;
+    result.best = {true, inputs.best_cost, inputs.best_point};
     const PointShape shape = {mxGetNumberOfDimensions(inputs.lower), mxGetDimensions(inputs.lower)};
     *failed = !run_with_bridge(fun_target(inputs.fun), shape, [&] {
         run_generations(inputs, &state, &result);
         plhs[CRO_STATE] = state_column(state);
         if (nlhs > CRO_BEST_POINT) {
             mxArray* point = mxCreateNumericArray(shape.dimension_count, shape.dimensions, mxDOUBLE_CLASS, mxREAL);
-            std::copy(result.best_point.begin(), result.best_point.end(), mxGetPr(point));
+            std::copy(result.best.point.begin(), result.best.point.end(), mxGetPr(point));
             plhs[CRO_BEST_POINT] = point;
         }
-        if (nlhs > CRO_BEST_COST) plhs[CRO_BEST_COST] = mxCreateDoubleScalar(result.best_cost);
+        if (nlhs > CRO_BEST_COST) plhs[CRO_BEST_COST] = mxCreateDoubleScalar(result.best.cost);
         if (nlhs > CRO_MADE) plhs[CRO_MADE] = mxCreateDoubleScalar(static_cast<double>(result.made));
         if (nlhs > CRO_CODE) plhs[CRO_CODE] = mxCreateDoubleScalar(result.code);
     });
