@@ -1,11 +1,12 @@
 // tarvomin's rotation-invariant phase: the evolution strategy of cmaes/,
-// handed to tarvomin.m one generation at a time. The MEX never calls fun
-// here: tarvomin.m asks for a generation's points, evaluates them as it
-// evaluates every batch (one call of a vectorised fun, or one point at a
-// time with the time limit after each) and tells their costs back. The
-// strategy's whole state travels as a column of doubles, which the
-// checkpoint keeps as it is. tarvomin.m asks for it with the first input
-// 'cmaes':
+// asked and told a generation at a time. The strategy's whole state travels
+// as a column of doubles, which the checkpoint keeps as it is. 'ask' and
+// 'tell' hand one generation across the host; 'run', which tarvomin.m uses,
+// asks, evaluates and tells generation after generation here, each batch
+// through the cost bridge as the batch form evaluates it (evaluate_rows:
+// one call of a vectorised fun, or one point at a time with the time limit
+// before each), since a generation handed through m-code costs more than a
+// cheap cost. tarvomin.m asks for it with the first input 'cmaes':
 //
 //   available = tarvomin_mex('cmaes')
 //       true: every build has it.
@@ -27,6 +28,15 @@
 //       [runs, population, step, stop reason]: the runs begun so far, the
 //       next generation's size, the run's step as a fraction of the ranges
 //       and why the latest run ended (0 while it runs).
+//   [state, x, fval, made, code] = tarvomin_mex('cmaes', 'run', state, fun,
+//       lb, ub, x, fval, cap, target, max_time, vectorized, return_after)
+//       generations for the moving variables (lb < ub; the others stay at
+//       lb), evaluated through fun, from the best point x and cost fval so
+//       far, which come back lowered (NaN never wins, -Inf always does);
+//       made the evaluations, at most cap; code 1 when a cost reached
+//       target, 2 when max_time seconds passed, 3 when cap was spent (a
+//       generation cut short is never told), 4 when return_after seconds
+//       passed, for the caller's checkpoint.
 //
 // A state that is not one this code wrote (a damaged checkpoint) is refused
 // with tarvomin:badCheckpoint.
