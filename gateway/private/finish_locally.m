@@ -2,7 +2,10 @@ function [x, fval, report, exitflag] = finish_locally(fun, lb, ub, x, fval, sett
                                                      exitflag, clock)
 % A local search from the global search's best point, inside the budget's
 % remaining evaluations: fminsearch here, NLopt's methods inside the MEX.
-report = struct('method', methods_text(settings.hybrid, nnz(ub(:) > lb(:))), 'funcCount', 0, 'fval', fval, ...
+% The methods as they run in this box (finish_methods).
+free_count = nnz(ub(:) > lb(:));
+settings.hybrid.methods = finish_methods(settings.hybrid, free_count);
+report = struct('method', methods_text(settings.hybrid, free_count), 'funcCount', 0, 'fval', fval, ...
                 'improved', false, 'message', '');
 if exitflag == 1
   % Reached by a known point, the default scheme's lead or the search.
@@ -44,11 +47,11 @@ end
 end
 
 function text = methods_text(hybrid, free)
-% The finish's methods as they run: beyond many_variables free variables the
-% default scheme's CMA-ES is diagonal and sbplx stands in for bobyqa.
+% The finish's methods for output.hybrid.method: beyond many_variables free
+% variables the default scheme's CMA-ES is diagonal (cmaes_phase).
 methods = hybrid.methods;
 if isfield(hybrid, 'many_variables') && free > hybrid.many_variables
-  methods = strrep(methods(~strcmp(methods, 'bobyqa')), 'cmaes', 'cmaes (diagonal)');
+  methods = strrep(methods, 'cmaes', 'cmaes (diagonal)');
 end
 text = strjoin(methods, ', ');
 end

@@ -132,11 +132,6 @@ for m = first:numel(settings.hybrid.methods)
     break;
   end
   method = settings.hybrid.methods{m};
-  if strcmp(method, 'bobyqa') && isfield(settings.hybrid, 'many_variables') && ...
-      nnz(ub(:) > lb(:)) > settings.hybrid.many_variables
-    % The default scheme leaves bobyqa to sbplx beyond many variables.
-    continue;
-  end
   step = [];
   made_before = 0;
   if ~isempty(resume) && m == resume.method
