@@ -49,19 +49,21 @@ class Targets(unittest.TestCase):
 class RunLines(unittest.TestCase):
     def test_a_line_from_either_side_reads_back_exactly(self):
         best = [1234.5678901234567, 0.1 + 0.2, 5e-324]
-        line = peers.run_line("cma-ipop", 7, 3, 5, 50000, 50017, 1.25, "budget", [1, 17, 49999], best)
+        line = peers.run_line("cma-ipop", 7, 3, 5, 50000, 50017, 1.25, 0.5, "budget", [1, 17, 49999], best)
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "runs-python-1.txt"), "w") as f:
                 f.write(line)
             # Octave's worker writes the same format (noiseless_worker.m).
             with open(os.path.join(folder, "runs-octave-1.txt"), "w") as f:
-                f.write("tarvomin 7 3 5 50000 50000 0.500 budget 0\n")
+                f.write("tarvomin 7 3 5 50000 50000 0.500000 0.125000 budget 0\n")
             runs = sorted(analyse.read_runs(folder), key=lambda r: r["method"])
         self.assertEqual([r["method"] for r in runs], ["cma-ipop", "tarvomin"])
         self.assertEqual(list(runs[0]["best"]), best)
         self.assertEqual(list(runs[0]["at"]), [1, 17, 49999])
         self.assertEqual((runs[0]["function"], runs[0]["instance"], runs[0]["dimension"], runs[0]["budget"],
                           runs[0]["evaluations"]), (7, 3, 5, 50000, 50017))
+        self.assertEqual((runs[0]["seconds"], runs[0]["cost_seconds"]), (1.25, 0.5))
+        self.assertEqual((runs[1]["seconds"], runs[1]["cost_seconds"], runs[1]["status"]), (0.5, 0.125, "budget"))
         self.assertEqual(len(runs[1]["best"]), 0)
 
 
