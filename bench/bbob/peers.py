@@ -190,26 +190,40 @@ def differential_evolution_run(cost, dimension, budget, seed, evaluations):
         seed += 1000
 
 
+def nlopt_method(name, dimension, converging=False):
+    """NLopt's method by name; converging: with tolerances that let it
+    converge fully, for a local method."""
+    import nlopt
+    opt = nlopt.opt(getattr(nlopt, name), dimension)
+    if converging:
+        opt.set_ftol_rel(1e-12)
+        opt.set_xtol_rel(1e-10)
+    return opt
+
+
+def nlopt_from(opt, start, cost, dimension, budget, evaluations):
+    """One run of opt from start in the box on the budget left."""
+    import nlopt
+    opt.set_lower_bounds([LOWER] * dimension)
+    opt.set_upper_bounds([UPPER] * dimension)
+    opt.set_min_objective(lambda x, grad: cost(x))
+    opt.set_maxeval(budget - evaluations())
+    try:
+        opt.optimize(start)
+    except (nlopt.RoundoffLimited, ValueError):
+        pass  # it stops where it got to; the record has its best
+
+
 def nlopt_run(algorithm_name, local_name=None):
     def run(cost, dimension, budget, seed, evaluations):
         import nlopt
         nlopt.srand(seed)
         rng = numpy.random.default_rng(seed)
         while evaluations() < budget:
-            opt = nlopt.opt(getattr(nlopt, algorithm_name), dimension)
-            opt.set_lower_bounds([LOWER] * dimension)
-            opt.set_upper_bounds([UPPER] * dimension)
-            opt.set_min_objective(lambda x, grad: cost(x))
-            opt.set_maxeval(budget - evaluations())
+            opt = nlopt_method(algorithm_name, dimension)
             if local_name:
-                local = nlopt.opt(getattr(nlopt, local_name), dimension)
-                local.set_ftol_rel(1e-12)
-                local.set_xtol_rel(1e-10)
-                opt.set_local_optimizer(local)
-            try:
-                opt.optimize(rng.uniform(-4, 4, dimension))
-            except (nlopt.RoundoffLimited, ValueError):
-                pass  # it stops where it got to; the record has its best
+                opt.set_local_optimizer(nlopt_method(local_name, dimension, converging=True))
+            nlopt_from(opt, rng.uniform(-4, 4, dimension), cost, dimension, budget, evaluations)
             if algorithm_name == "GN_DIRECT_L" and evaluations() < budget:
                 break  # deterministic: a restart would repeat it
     return run
@@ -230,21 +244,11 @@ def optuna_tpe(cost, dimension, budget, seed, evaluations):
 def nlopt_bobyqa_restarts(cost, dimension, budget, seed, evaluations):
     """NLopt's bobyqa from the box's centre, then from uniform points of
     the box until the budget is spent (maxeval = the budget left)."""
-    import nlopt
     rng = numpy.random.default_rng(seed)
     start = numpy.full(dimension, (LOWER + UPPER) / 2)
     while evaluations() < budget:
-        opt = nlopt.opt(nlopt.LN_BOBYQA, dimension)
-        opt.set_lower_bounds([LOWER] * dimension)
-        opt.set_upper_bounds([UPPER] * dimension)
-        opt.set_min_objective(lambda x, grad: cost(x))
-        opt.set_maxeval(budget - evaluations())
-        opt.set_ftol_rel(1e-12)
-        opt.set_xtol_rel(1e-10)
-        try:
-            opt.optimize(start)
-        except (nlopt.RoundoffLimited, ValueError):
-            pass  # it stops where it got to; the record has its best
+        nlopt_from(nlopt_method("LN_BOBYQA", dimension, converging=True), start, cost, dimension, budget,
+                   evaluations)
         start = rng.uniform(LOWER, UPPER, dimension)
 
 
