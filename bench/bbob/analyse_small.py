@@ -136,14 +136,19 @@ def section(settings, runs, machine, plot_path, results_path):
                "calls of the cost, divided by their evaluations, all functions and instances (one process each, "
                "%s side by side). The cost is timed inside the driver, around each call: the time of the call "
                "itself (Python's function call from the method, Octave's call of an m-function from tarvomin's "
-               "MEX or fminsearch) is the method's. The last rows are the cost's own time per call.\n"
+               "MEX or fminsearch) is the method's. A star marks fewer runs, as above; the last rows are the cost's own "
+               "time per call.\n"
                % (largest, machine.get("workers", "?")))
     out.append("| method | " + " | ".join("D = %d" % d for d in dimensions) + " |")
     out.append("|---|" + "---:|" * len(dimensions))
-    shown = lambda value: "-" if numpy.isnan(value) else "%.1f" % value
+    def shown(value, runs=expected):
+        return "-" if numpy.isnan(value) else "%.1f%s" % (value, "" if runs == expected else "*")
     for m in methods:
-        out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(
-            shown(own_microseconds(select(m, d, largest, range(1, 25)))) for d in dimensions)))
+        cells = []
+        for d in dimensions:
+            mine = select(m, d, largest, range(1, 25))
+            cells.append(shown(own_microseconds(mine), len(mine)))
+        out.append("| %s | %s |" % (LABELS.get(m, m), " | ".join(cells)))
     for language, names in (("Python", peers.PYTHON_METHODS), ("Octave", peers.OCTAVE_METHODS)):
         out.append("| the cost, called from %s | %s |" % (language, " | ".join(
             shown(cost_microseconds([r for m in names if m in methods for r in select(m, d, largest, range(1, 25))]))
