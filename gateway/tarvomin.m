@@ -48,6 +48,20 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              within the struct or within the pairs (Seed and SEED,
 %              PlotFcn and PlotFcns) is refused: tarvomin:duplicateOption.
 %              true and false are no numbers: only UseParallel takes them.
+%              A struct made for another solver (optimset('fminsearch'),
+%              optimset('TolX', 1e-8, 'MaxFunEvals', 500), ...) is taken:
+%              its MaxFunEvals, Display, OutputFcn, PlotFcns, MaxTime,
+%              ObjectiveLimit and UseParallel are tarvomin's own options,
+%              and its other solvers' options that tarvomin has no use
+%              for (MaxIter, TolX, TolFun, Jacobian, LargeScale, ...)
+%              are left out, named in one notice ("options not used:
+%              ...", not shown with Display 'off'). TolX is among them:
+%              it ends a local method once its steps are that small,
+%              while Resolution only decides when the search's box
+%              starts again and never ends the call. Any other name
+%              tarvomin does not know, in a struct or as a name-value
+%              pair (a misspelt 'Seeds'), and another solver's option
+%              given as a pair, are refused: tarvomin:unknownOption.
 %
 %   Options:
 %     MaxFunctionEvaluations  Budget of evaluations, never exceeded
@@ -55,7 +69,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    is spent in whole subdomain cycles of
 %                    2 x RefinementCycles evaluations; a budget below one
 %                    cycle runs one cycle of floor(budget / 2) refinement
-%                    cycles. At least 2.
+%                    cycles. At least 2. The text '<number>*numberofvariables'
+%                    (optimset's defaults for other solvers) is that
+%                    number times N; it is read, never run, and any other
+%                    text is refused.
 %     RefinementCycles  Refinement cycles per subdomain cycle; each one
 %                    evaluates two points. Default 50.
 %     SubdomainCycles  Subdomain cycles. Default from the budget:
@@ -85,7 +102,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    are shown as with 'final')
 %                    or 'iter' (a line for each of the first 10 subdomain
 %                    cycles, then at most two a second, and the last one
-%                    always).
+%                    always). 'final-detailed', 'notify-detailed' and
+%                    'iter-detailed' are 'final', 'notify' and 'iter'.
 %                    With several starts one after another, each start
 %                    shows its own cycles under a heading of its own,
 %                    counted from 1.
@@ -431,7 +449,9 @@ if nargin < 3
 end
 fun = read_fun(fun);
 check_bounds(lb, ub);
-settings = choose_settings(read_options(varargin), lb, ub);
+[options, not_used] = read_options(varargin);
+settings = choose_settings(options, lb, ub);
+report_not_used(settings, not_used);
 call = start_or_resume(settings, lb, ub);
 
 if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)

@@ -86,7 +86,9 @@ rows = {
   'tarvomin:oddOptions',          'must come in pairs',  with('Seed', 1, 'Display')
   'tarvomin:oddOptions',          '3 arguments',         @() tarvomin(f, lb, ub, struct('Seed', 1), 'Display', 'off', 'Seed')
   'tarvomin:unknownOption',       '''NoSuchOption''',    with('NoSuchOption', 1)
-  'tarvomin:unknownOption',       '''TolX''',            @() tarvomin(f, lb, ub, setfield(optimset(optimset(), 'TolX', 1e-6), 'Display', 'off'))
+  'tarvomin:unknownOption',       '''Seeds'' in the options struct', @() tarvomin(f, lb, ub, struct('Seeds', 2, 'Display', 'off'))
+  'tarvomin:unknownOption',       '''TolX'' in the name-value pairs: tarvomin does not use it', with('TolX', 1e-6)
+  'tarvomin:badBudget',           'or a text ''<number>\*numberofvariables'', not ''200\*n''', with('MaxFunEvals', '200*n')
   'tarvomin:unknownOption',       '''MaxIter''',         with('MaxIter', 10)
   'tarvomin:duplicateOption',     'PlotFcn is set twice in the name-value pairs, as ''PlotFcn'' and as ''PlotFcns''', ...
     with('PlotFcn', @tarvominplotbestf, 'PlotFcns', @tarvominplotbestf)
