@@ -311,7 +311,21 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    Each checkpoint is written beside the file
 %                    (file.part), read back, flushed to disk and renamed
 %                    over it, so that a kill at any moment leaves the
-%                    previous one. It is a MAT-file (version 7) that load
+%                    previous one. One file takes one call at a time: the
+%                    call's first write takes a lock beside it (file.lock,
+%                    made by an atomic create and holding the host name
+%                    and process id), each later write confirms it, and
+%                    the call's end releases it, by an error or Ctrl-C
+%                    too. A second process on the file (a job array given
+%                    one file for all its tasks) is refused
+%                    (tarvomin:checkpointInUse, naming the host and pid
+%                    of the holder) before it writes or evaluates
+%                    anything, and the file stays the holder's. A lock
+%                    whose process is gone from this host (killed) is
+%                    taken over; one of another host cannot be checked:
+%                    delete it once that process has ended. Parallel
+%                    starts lock their own files (file.seed<seed>.lock).
+%                    Reading a finished checkpoint needs no lock. It is a MAT-file (version 7) that load
 %                    reads in MATLAB and Octave: version, x (the best point
 %                    so far, NaN before the first evaluation), fval,
 %                    funcCount (the evaluations it holds), finished, and
@@ -379,7 +393,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
 %   NLopt, tarvomin:defaultUnavailable for the default scheme in a build
 %   without NLopt, tarvomin:badCheckpoint,
-%   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable, ...) and
+%   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable,
+%   tarvomin:checkpointInUse, ...) and
 %   name the input, option or file at fault. An error inside fun
 %   or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
@@ -452,6 +467,7 @@ check_bounds(lb, ub);
 [options, not_used] = read_options(varargin);
 settings = choose_settings(options, lb, ub);
 report_not_used(settings, not_used);
+lock_release = checkpoint_lock_release(settings); %#ok<NASGU> released as the call ends
 call = start_or_resume(settings, lb, ub);
 
 if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
