@@ -325,8 +325,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    taken over; one of another host cannot be checked:
 %                    delete it once that process has ended. Parallel
 %                    starts lock their own files (file.seed<seed>.lock).
-%                    Reading a finished checkpoint needs no lock. It is a MAT-file (version 7) that load
-%                    reads in MATLAB and Octave: version, x (the best point
+%                    Reading a finished checkpoint needs no lock. It is a
+%                    MAT-file (version 7) that load reads in MATLAB and
+%                    Octave: version, x (the best point
 %                    so far, NaN before the first evaluation), fval,
 %                    funcCount (the evaluations it holds), finished, and
 %                    the state. A file that is no checkpoint, is cut short

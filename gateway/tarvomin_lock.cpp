@@ -58,7 +58,7 @@ std::string text_of_holder(const Holder& holder) {
 // or one that a process killed while writing it left short).
 bool read_holder(const std::string& text, Holder* holder) {
     const std::size_t space = text.rfind(' ');
-    if (space == std::string::npos || space == 0 || text.empty() || text.back() != '\n') return false;
+    if (space == std::string::npos || space == 0 || text.back() != '\n') return false;
     char* end = nullptr;
     const long long pid = std::strtoll(text.c_str() + space + 1, &end, 10);
     if (pid <= 0 || *end != '\n') return false;

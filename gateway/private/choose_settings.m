@@ -77,7 +77,8 @@ if ~isfield(options, 'MaxFunctionEvaluations') || ~ischar(options.MaxFunctionEva
   return;
 end
 text = options.MaxFunctionEvaluations;
-factor = regexpi(text, '^\s*(\d+(\.\d*)?(e[+-]?\d+)?)\s*\*\s*numberofvariables\s*$', 'tokens', 'once');
+factor = regexpi(text, '^\s*(\d+(\.\d*)?(e[+-]?\d+)?)\s*\*\s*numberofvariables\s*$', 'tokens', ...
+  'once');
 wanted = sprintf(['option MaxFunctionEvaluations must be a whole number from 2 to %d or a text ' ...
   '''<number>*numberofvariables'''], flintmax);
 if isempty(factor)
