@@ -434,11 +434,13 @@ check_bounds(lb, ub);
 settings = choose_settings(read_options(varargin), lb, ub);
 call = start_or_resume(settings, lb, ub);
 
-if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
+callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
+phase_watch('start', settings, callbacks);
+if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result) && ...
+    ~phase_watch('scheme')
   print_cycle_header();
 end
-callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
-if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1), 'init')
+if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1, ''), 'init')
   x = NaN(size(lb));
   fval = NaN;
   exitflag = -1;
@@ -464,16 +466,27 @@ if all(lb(:) == ub(:))
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
+if ~isempty(settings.initial_points)
+  phase_watch('phase', 'initialPoints', 0, 0, NaN(size(lb)), NaN);
+end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
+phases = known_phase(known);
 [lead, call] = lead_of(call, fun, lb, ub, settings, clock, known);
-if isnan(known.reason) && ~lead.reached
+if lead.funccount > 0
+  phases(end + 1) = phase_record('lead', lead.funccount, lead.runs, lead.fval);
+end
+if isnan(known.reason) && ~lead.reached && ~lead.stopped
+  phase_watch('base', known.funccount + lead.funccount, lead.runs);
+  phase_watch('phase', 'search', 0, 0, lead.x, lead.fval);
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
+  phases(end + 1) = phase_record('search', sum([runs.funccount]), sum([runs.iterations]), ...
+    runs(best_run(runs)).fval);
 else
-  % A known point or the lead phase reached ObjectiveLimit, or MaxTime
-  % passed: no search.
+  % A known point or the lead phase reached ObjectiveLimit, MaxTime passed
+  % or the watch stopped the lead: no search.
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-    'iterations', 0, 'reason', max(known.reason, 1));
-  stopped = false;
+    'iterations', 0, 'reason', max(known.reason, 1 + lead.stopped));
+  stopped = lead.stopped;
 end
 [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
 
@@ -486,18 +499,36 @@ if ~isempty(settings.hybrid)
   end
   cap = settings.budget - in_budget;
   finish_keeper(call, settings, lb);
+  phase_watch('base', output.funcCount, sum([phases.iterations]));
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
   call.finish = finish_phases('latest');
   output.funcCount = output.funcCount + output.hybrid.funcCount;
-  message = [output.message ' ' output.hybrid.message];
-else
-  message = output.message;
+  phases = [phases, output.hybrid.phases];
+  output.hybrid = rmfield(output.hybrid, 'phases');
+end
+why = phase_watch('why');
+if strcmp(why, 'stall')
+  exitflag = 3;
+end
+if ~isempty(settings.hybrid)
+  output = scheme_report(output, settings, phases, fval, exitflag, lead);
 end
 % Complete: no start, phase or finish was cut short by an output function
-% or the time limit (which may leave the exit flag of the best start).
-complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
-call = end_call(call, settings, lb, x, fval, exitflag, output, message, complete);
+% or the time limit (which may leave the exit flag of the best start). The
+% stall rule ends a call as its budget does.
+complete = ~strcmp(why, 'output') && (~stopped || strcmp(why, 'stall')) && ...
+  all([runs.reason] <= 1 | ([runs.reason] == 2 & strcmp(why, 'stall'))) && exitflag ~= -5 && ...
+  toc(clock) < settings.max_time;
+call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, complete);
 output = checkpoint_report(output, call, settings);
-finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
+finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, output.message, exitflag);
+end
+
+function phases = known_phase(known)
+% The known points as the first of output.phases, when there are any.
+phases = phase_record('initialPoints', known.funccount, 0, known.fval);
+if known.funccount == 0
+  phases(1) = [];
+end
 end

@@ -1,13 +1,15 @@
-function [x, fval, count, reached, timed_out, record] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
-                                                                   cap, clock, record, keep)
+function [x, fval, count, reached, timed_out, generations, record] = cmaes_phase(fun, lb, ub, x, ...
+                                                                                fval, settings, cap, ...
+                                                                                clock, record, keep)
 % The evolution strategy with covariance matrix adaptation on the whole of
 % its cap, a generation per batch: its first run from x with a step of
 % cmaes_step of each range, later runs restarted with doubled populations
 % (cmaes_small_share 0; the small ones of the bi-population scheme at 1),
 % until the cap, the time limit or ObjectiveLimit ends it. record is its
 % state (a column of doubles): [] to begin, or the one a checkpoint kept
-% after a generation, to go on from; keep(record, x, fval, count) gets it
-% whenever a checkpoint may be due ([] for no checkpoint). Variables with
+% after a generation, to go on from; keep(record, x, fval, count,
+% generations) gets it whenever a checkpoint may be due ([] for no
+% checkpoint). generations counts those evaluated. Variables with
 % lb == ub stay at their value. Beyond many_variables free variables the
 % covariance is diagonal, so that a generation costs time linear in them (a
 % full one costs their square per point and, at 100 of them, its
@@ -18,7 +20,8 @@ function [x, fval, count, reached, timed_out, record] = cmaes_phase(fun, lb, ub,
 % cost kept as every phase keeps it (NaN never, -Inf always): a generation
 % handed through m-code cost more than a cheap cost's evaluations. The MEX
 % hands the state back once CheckpointInterval has passed, for the
-% checkpoint.
+% checkpoint, and after every generation while the watch watches, which
+% reports it and may stop the phase (phase_watch).
 count = 0;
 reached = fval <= settings.objective_limit;
 timed_out = false;
@@ -33,21 +36,38 @@ hand_back = Inf;
 if ~isempty(keep)
   hand_back = settings.checkpoint.interval;
 end
+watched = phase_watch('active');
+if watched
+  hand_back = 0;
+end
+generations = 0;
 while ~reached && count < cap
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
     timed_out = true;
     break;
   end
-  [record, x, fval, made, code] = call_mex('run', record, fun, lb, ub, x, fval, cap - count, ...
-    settings.objective_limit, remaining, settings.use_vectorized, hand_back);
+  watching = {};
+  if watched
+    % A large generation of a fun of one point reports within it too.
+    [progress, every] = local_progress(count, generations);
+    watching = {progress, every};
+  end
+  [record, x, fval, made, code, more] = call_mex('run', record, fun, lb, ub, x, fval, cap - count, ...
+    settings.objective_limit, remaining, settings.use_vectorized, hand_back, watching{:});
   count = count + made;
+  generations = generations + more;
   reached = fval <= settings.objective_limit;
   timed_out = code == 2;
+  if code == 4 && ~isempty(keep)
+    keep(record, x, fval, count, generations);
+  end
+  if watched && (code == WATCH_STOPPED() || phase_watch('report', count, generations, x, fval, NaN))
+    break;
+  end
   if code ~= 4
     break;
   end
-  keep(record, x, fval, count);
 end
 end
 
@@ -58,6 +78,11 @@ try
 catch failure
   raise_as_tarvomin(failure);
 end
+end
+
+function code = WATCH_STOPPED()
+% The run form's code when the watch stopped it within a generation.
+code = 5;
 end
 
 function step = CMAES_RESTART_STEP()

@@ -29,7 +29,10 @@ end
 
 function [runs, stopped, call] = run_serial(fun, lb, ub, settings, callbacks, seeds, clock, call)
 show_iter = strcmp(settings.display, 'iter');
-has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot);
+% The watch (the stall rule, and in a scheme the display and the
+% functions) takes every cycle.
+has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot) || phase_watch('active');
+scheme = phase_watch('scheme');
 runs = no_runs();
 stopped = false;
 so_far = struct('evaluations', 0, 'iterations', 0, 'best', NaN, 'x', NaN(size(lb)));
@@ -45,7 +48,7 @@ for k = 1:numel(seeds)
     runs(k) = skipped_run(seeds(k), lb, 3);
     continue;
   end
-  if show_iter && numel(seeds) > 1
+  if show_iter && numel(seeds) > 1 && ~scheme
     fprintf('Start %d of %d, seed %d:\n', k, numel(seeds), seeds(k));
     print_cycle_header();
   end

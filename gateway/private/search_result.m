@@ -18,7 +18,7 @@ elseif reason == 0 && any([runs.reason] == 3)
 end
 exitflag = exit_flag_of(reason);
 in_budget = runs(best).funccount + settings.known_in_budget * known.funccount + lead.funccount;
-message = stop_message(reason, settings, in_budget);
+message = stop_message(reason, settings, in_budget, phase_watch('why'));
 if settings.starts > 1 && isnan(known.reason)
   message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...
     runs(best).seed);

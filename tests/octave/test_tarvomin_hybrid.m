@@ -278,8 +278,10 @@ assert(strcmp(done.state, 'done') && isequal(done.x, x) && done.values.fval == f
 iters = [calls(2:end - 1).values];
 assert(numel(iters) == output.iterations && all([iters.funccount] <= sum(output.starts(:, 3))), ...
   'the output function saw %d iterations for %d global cycles', numel(iters), output.iterations);
-expected = sprintf('tarvomin: %s %s Best cost %.8g after %d evaluations.\n', output.message, ...
-  output.hybrid.message, fval, output.funcCount);
+% output.message says it all: why the call stopped and where its result
+% came from (output.hybrid.message has the finish's own account).
+expected = sprintf('tarvomin: %s Best cost %.8g after %d evaluations.\n', output.message, ...
+  fval, output.funcCount);
 assert(strcmp(text, expected), 'Display final printed "%s", expected "%s"', text, expected);
 end
 

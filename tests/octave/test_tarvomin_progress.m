@@ -166,7 +166,7 @@ iterations = result.output.iterations;
 expected = [{'init'}, repmat({'iter'}, 1, iterations), {'done'}];
 assert(isequal(states, expected), '%s: states %s for %d cycles', what, strjoin(states, ' '), iterations);
 values = [calls.values];
-fields = {'funccount', 'fval', 'iteration', 'boxwidth'};
+fields = {'funccount', 'fval', 'iteration', 'boxwidth', 'phase'};
 assert(isequal(fieldnames(values)', fields), '%s: optimValues has the fields %s', what, ...
   strjoin(fieldnames(values)', ', '));
 shaped = arrayfun(@(c) isa(c.x, 'double') && isequal(size(c.x), size(lb)), calls);

@@ -1,0 +1,105 @@
+function output = scheme_report(output, settings, phases, fval, exitflag, lead)
+% What a call with phases (the default scheme, or a search and its finish)
+% reports: output.phases, one element per phase that made evaluations, in
+% order, with the call's best cost before and after each; iterations, the
+% phases' own summed (subdomain cycles, CMA-ES generations, grids of the
+% pass, runs of NLopt's methods); algorithm, what ran; and message, why the
+% call stopped, then where its result came from.
+phases = phases([phases.funcCount] > 0);
+best = NaN;
+for k = 1:numel(phases)
+  phases(k).fvalBefore = best;
+  best = lower_of(best, phases(k).fvalAfter);
+  phases(k).fvalAfter = best;
+end
+if ~isempty(phases)
+  % Before the first evaluation there is no cost: Inf, which every cost
+  % improves on (and which, unlike NaN, compares equal to itself).
+  phases(1).fvalBefore = Inf;
+end
+if ~isempty(phases)
+  % The result of the call is the lowest of all, also when it came before
+  % the phases (a known point of a call with none left to run).
+  phases(end).fvalAfter = fval;
+end
+output.phases = phases;
+output.iterations = sum([phases.iterations]);
+output.algorithm = algorithm_of(settings, phases, lead);
+output.message = sprintf('%s %s', why_it_stopped(settings, output.funcCount, exitflag), ...
+  where_it_came_from(phases, fval));
+end
+
+function best = lower_of(best, fval)
+% NaN never wins, -Inf always does.
+if fval < best || (isnan(best) && ~isnan(fval))
+  best = fval;
+end
+end
+
+function text = algorithm_of(settings, phases, lead)
+% The methods in the order they first ran, the lead named by its method;
+% the later phases of search and finish repeat them.
+names = {phases.method};
+names(strcmp(names, 'lead')) = {[lead.method ' lead']};
+names = names(~strcmp(names, 'initialPoints'));
+[~, first] = unique(names, 'first');
+distinct = names(sort(first));
+later = nnz(strcmp(names, 'search')) - 1;
+text = strjoin(distinct, ', ');
+if later > 0
+  text = sprintf('%s; then %d more phase%s of search and finish', text, later, plural(later));
+end
+if isfield(settings.hybrid, 'lead_share')
+  text = ['default scheme: ' text];
+else
+  text = ['search and finish: ' text];
+end
+end
+
+function text = why_it_stopped(settings, funccount, exitflag)
+where = phase_watch('where');
+switch exitflag
+  case 1
+    text = sprintf('The best cost reached the objective limit %s.', exact_text(settings.objective_limit));
+  case -1
+    text = sprintf('An output function asked to stop, in the %s phase.', where);
+  case 3
+    text = stop_message(2, settings, funccount, 'stall');
+    text = sprintf('%s, in the %s phase.', text(1:end - 1), where);
+  case -5
+    text = sprintf('The time limit of %s seconds passed, in the %s phase.', ...
+      exact_text(settings.max_time), where);
+  otherwise
+    if ~isfinite(settings.budget)
+      text = sprintf('Every phase ran to its end after %d evaluations.', funccount);
+    elseif funccount >= settings.budget
+      text = sprintf('The budget of %d evaluations is spent.', settings.budget);
+    else
+      text = sprintf(['Every phase ran to its end with %d of the budget of %d evaluations left, ' ...
+        'too few for another.'], settings.budget - funccount, settings.budget);
+    end
+end
+end
+
+function text = where_it_came_from(phases, fval)
+% The phase that first reached the result's cost.
+if isnan(fval) || isempty(phases)
+  text = 'fun gave no cost other than NaN.';
+  return;
+end
+at = find([phases.fvalAfter] == fval & [phases.fvalBefore] ~= fval, 1);
+if isempty(at)
+  at = 1;
+end
+count = sum([phases(1:at).funcCount]);
+text = sprintf(['The best cost %s came from phase %d of %d (%s), by evaluation %d of %d; ' ...
+  'output.phases says what each did.'], exact_text(fval), at, numel(phases), phases(at).method, ...
+  count, sum([phases.funcCount]));
+end
+
+function s = plural(n)
+s = 's';
+if n == 1
+  s = '';
+end
+end
