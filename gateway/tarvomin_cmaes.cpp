@@ -343,7 +343,7 @@ bool evaluate_watched(const CmaesRunInputs& inputs, const std::vector<double>& p
         if (made - result->reported_at >= inputs.report_every) {
             result->reported_at = made;
             if (finish_progress_asks_to_stop(inputs.progress, made, inputs.lower, result->best.point.data(), full,
-                                             result->best.cost)) {
+                                             result->best.cost, result->generations)) {
                 return true;
             }
         }
@@ -406,6 +406,15 @@ void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunRe
             return;
         }
         cmaes_tell(state, costs);
+        // Watched, every generation told is reported as well.
+        if (inputs.progress != nullptr) {
+            result->reported_at = result->made;
+            if (finish_progress_asks_to_stop(inputs.progress, result->made, inputs.lower, result->best.point.data(),
+                                             static_cast<int>(full), result->best.cost, result->generations)) {
+                result->code = RUN_STOPPED;
+                return;
+            }
+        }
         if (BridgeClock::now() >= hand_back) {
             result->code = RUN_HAND_BACK;
             return;

@@ -40,11 +40,13 @@
 //       passed, for the caller's checkpoint (0 hands it back after every
 //       generation, for the caller's output functions); generations those
 //       evaluated, the last one also when it was cut short. With progress
-//       a function handle and fun of one point (not vectorized), progress
-//       is called as  stop = progress(funccount, x, fval)  every
-//       report_every evaluations within the generations, with this call's
-//       evaluations and the best so far; true ends the call at once, the
-//       generation not told, code 5.
+//       a function handle, it is called as
+//       stop = progress(funccount, x, fval, generations)  after every
+//       generation told and, with a fun of one point (not vectorized),
+//       every report_every evaluations within a generation, with this
+//       call's evaluations, the best so far and the generations evaluated;
+//       true ends the call at once (code 5; a generation cut short is not
+//       told).
 //
 // A state that is not one this code wrote (a damaged checkpoint) is refused
 // with tarvomin:badCheckpoint.

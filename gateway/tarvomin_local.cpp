@@ -242,7 +242,7 @@ bool progress_asks_to_stop(LocalRun& run) {
     if (inputs.progress == nullptr || made - run.reported_at < inputs.report_every) return false;
     run.reported_at = made;
     return finish_progress_asks_to_stop(inputs.progress, made, inputs.lower, run.best_point.data(),
-                                        inputs.dimension, run.best_cost);
+                                        inputs.dimension, run.best_cost, 0);
 }
 
 // NLopt's objective. Nothing may unwind through NLopt's C frames: any

@@ -16,7 +16,7 @@
 //       variable below which it stops (NLopt's xtol_abs, 0 for none); target
 //       the cost at which it stops (-Inf for none); max_time seconds (Inf
 //       for no limit); progress [] or a function handle called as
-//       stop = progress(funccount, x, fval) every report_every evaluations
+//       stop = progress(funccount, x, fval, 0) every report_every evaluations
 //       with the run's evaluations and its best so far (true stops the run:
 //       code NLOPT_FORCED_STOP, -5).
 //       fval and x are the lowest finite cost evaluated and its point, or f0

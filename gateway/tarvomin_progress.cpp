@@ -75,7 +75,7 @@ bool is_true(const mxArray* result) {
 }
 
 bool finish_progress_asks_to_stop(const mxArray* progress, long long funccount, const mxArray* lower,
-                                  const double* point, int dimension, double cost) {
+                                  const double* point, int dimension, double cost, long long iterations) {
     CallArguments arguments;
     arguments.add(const_cast<mxArray*>(progress));
     arguments.add(mxCreateDoubleScalar(static_cast<double>(funccount)));
@@ -84,6 +84,7 @@ bool finish_progress_asks_to_stop(const mxArray* progress, long long funccount, 
     arguments.add(x);
     copy_vector(dimension, point, mxGetPr(x));
     arguments.add(mxCreateDoubleScalar(cost));
+    arguments.add(mxCreateDoubleScalar(static_cast<double>(iterations)));
     mxArray* result = nullptr;
     call_host_function(1, &result, arguments.count(), arguments.arrays(), "feval",
                        tarvomin_error_id::OUTPUT_FCN_FAILED);

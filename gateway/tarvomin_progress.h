@@ -52,10 +52,11 @@ private:
 // A progress function's answer: true asks to stop.
 bool is_true(const mxArray* result);
 
-// progress(funccount, x, fval) -> stop, the finish forms' report of a phase
-// in progress (x of lower's shape, `dimension` values).
+// progress(funccount, x, fval, iterations) -> stop, the finish forms' report
+// of a phase in progress (x of lower's shape, `dimension` values;
+// iterations, the CMA-ES generations told so far, 0 for the local form).
 bool finish_progress_asks_to_stop(const mxArray* progress, long long funccount, const mxArray* lower,
-                                  const double* point, int dimension, double cost);
+                                  const double* point, int dimension, double cost, long long iterations);
 
 // A point as the caller sees it: an array of the lower bounds' shape.
 mxArray* create_point_array(const TarvominInputs& inputs, const double* point);

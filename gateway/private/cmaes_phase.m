@@ -20,8 +20,8 @@ function [x, fval, count, reached, timed_out, generations, record] = cmaes_phase
 % cost kept as every phase keeps it (NaN never, -Inf always): a generation
 % handed through m-code cost more than a cheap cost's evaluations. The MEX
 % hands the state back once CheckpointInterval has passed, for the
-% checkpoint, and after every generation while the watch watches, which
-% reports it and may stop the phase (phase_watch).
+% checkpoint. Watched, the MEX reports to the watch (phase_watch), which
+% may stop the phase.
 count = 0;
 reached = fval <= settings.objective_limit;
 timed_out = false;
@@ -36,9 +36,13 @@ hand_back = Inf;
 if ~isempty(keep)
   hand_back = settings.checkpoint.interval;
 end
+% Watched, the MEX reports every generation and, with a fun of one point,
+% every few evaluations of a large one.
 watched = phase_watch('active');
+watching = {};
 if watched
-  hand_back = 0;
+  [progress, every] = local_progress(0, 0);
+  watching = {progress, every};
 end
 generations = 0;
 while ~reached && count < cap
@@ -47,11 +51,8 @@ while ~reached && count < cap
     timed_out = true;
     break;
   end
-  watching = {};
   if watched
-    % A large generation of a fun of one point reports within it too.
-    [progress, every] = local_progress(count, generations);
-    watching = {progress, every};
+    phase_watch('offset', count, generations);
   end
   [record, x, fval, made, code, more] = call_mex('run', record, fun, lb, ub, x, fval, cap - count, ...
     settings.objective_limit, remaining, settings.use_vectorized, hand_back, watching{:});
@@ -62,7 +63,9 @@ while ~reached && count < cap
   if code == 4 && ~isempty(keep)
     keep(record, x, fval, count, generations);
   end
-  if watched && (code == WATCH_STOPPED() || phase_watch('report', count, generations, x, fval, NaN))
+  % The end of a call reports too: a generation cut short at the cap has
+  % evaluations no report counted yet. (Code 5: the watch stopped it.)
+  if watched && (code == 5 || phase_watch('report', count, generations, x, fval, NaN))
     break;
   end
   if code ~= 4
@@ -78,11 +81,6 @@ try
 catch failure
   raise_as_tarvomin(failure);
 end
-end
-
-function code = WATCH_STOPPED()
-% The run form's code when the watch stopped it within a generation.
-code = 5;
 end
 
 function step = CMAES_RESTART_STEP()

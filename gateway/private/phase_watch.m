@@ -20,6 +20,11 @@ function answer = phase_watch(action, varargin)
 %   phase_watch('report', count, iterations, x, fval, spread) -> stop, after
 %                               a batch, a cycle or a local method's steps:
 %                               count and iterations the phase's own
+%   phase_watch('offset', count, iterations)  where the local reports below
+%                               count from within the phase
+%   phase_watch('local', made, x, fval, more) -> stop, a local method's or
+%                               CMA-ES's report of its evaluations and
+%                               iterations since 'offset'
 %   phase_watch('why')          '' while nothing stopped the call; 'output'
 %                               when an output or plot function asked to
 %                               stop, 'stall' when the stall rule did
@@ -29,27 +34,80 @@ function answer = phase_watch(action, varargin)
 % An output function's stop and the stall rule hold until the next start.
 persistent w
 answer = [];
+% The reports come first and avoid deal and subfunctions: a cheap cost's
+% CMA-ES reports every few evaluations, and each call of an m-function
+% costs microseconds.
 switch action
-  case 'start'
-    w = watch_of(varargin{:});
+  case {'report', 'local'}
+    if action(1) == 'r'
+      count = w.base_count + w.phase_count + varargin{1};
+      iterations = w.base_iterations + w.phase_iterations + varargin{2};
+      x = varargin{3};
+      fval = varargin{4};
+      spread = varargin{5};
+    else
+      count = w.base_count + w.phase_count + w.local_count + varargin{1};
+      iterations = w.base_iterations + w.phase_iterations + w.local_iterations + varargin{4};
+      x = varargin{2};
+      fval = varargin{3};
+      spread = NaN;
+    end
+    % The lowest cost reported (NaN never wins, -Inf always does).
+    if fval < w.best_f || (isnan(w.best_f) && ~isnan(fval)) || isempty(w.best_x)
+      w.best_x = x;
+      w.best_f = fval;
+    end
+    answer = false;
+    if w.has_callbacks
+      values = struct('funccount', count, 'fval', w.best_f, 'iteration', iterations, ...
+        'boxwidth', spread, 'phase', w.phase);
+      answer = call_output_functions(w.callbacks, w.best_x, values, 'iter');
+      if answer
+        w.why = 'output';
+      end
+    end
+    if w.stall_on
+      % Lower than the cost the rule counts from by more than
+      % FunctionTolerance x max(1, |that cost|), absolute near zero and
+      % relative beyond, counts again from here; MaxStallEvaluations
+      % without that stops.
+      if (isnan(w.stall_f) && ~isnan(w.best_f)) || ...
+          w.best_f < w.stall_f - w.tolerance * max(1, abs(w.stall_f))
+        w.stall_f = w.best_f;
+        w.stall_count = count;
+      elseif ~answer && count - w.stall_count >= w.stall_evaluations
+        answer = true;
+        w.why = 'stall';
+      end
+    end
+    if w.show_iter && (w.lines < LINES_ALWAYS_SHOWN() || toc(w.last_line) >= SECONDS_BETWEEN_LINES())
+      w = show_line(w, count, spread);
+    end
+  case 'offset'
+    w.local_count = varargin{1};
+    w.local_iterations = varargin{2};
   case 'active'
     answer = ~isempty(w) && w.active;
-  case 'scheme'
-    answer = ~isempty(w) && w.scheme;
-  case 'base'
-    [w.base_count, w.base_iterations] = deal(varargin{:});
-  case 'phase'
-    [w.phase, w.phase_count, w.phase_iterations, x, fval] = deal(varargin{:});
-    w = take_best(w, x, fval);
-    if w.show_iter
-      w = show_line(w, w.base_count + w.phase_count, NaN);
-    end
-  case 'report'
-    [w, answer] = report(w, varargin{:});
   case 'why'
     answer = '';
     if ~isempty(w)
       answer = w.why;
+    end
+  case 'start'
+    w = watch_of(varargin{:});
+  case 'scheme'
+    answer = ~isempty(w) && w.scheme;
+  case 'base'
+    w.base_count = varargin{1};
+    w.base_iterations = varargin{2};
+  case 'phase'
+    [w.phase, w.phase_count, w.phase_iterations, x, fval] = deal(varargin{:});
+    if fval < w.best_f || (isnan(w.best_f) && ~isnan(fval)) || isempty(w.best_x)
+      w.best_x = x;
+      w.best_f = fval;
+    end
+    if w.show_iter
+      w = show_line(w, w.base_count + w.phase_count, NaN);
     end
   case 'every'
     answer = w.local_every;
@@ -58,7 +116,7 @@ switch action
   case 'last'
     [count, fval] = deal(varargin{:});
     if ~isempty(w) && w.show_iter && w.lines > 0 && w.last_line_count ~= count
-      w = take_best(w, w.best_x, fval);
+      w.best_f = fval;
       w = show_line(w, count, NaN);
     end
 end
@@ -72,8 +130,10 @@ w.has_callbacks = w.scheme && (~isempty(callbacks.output) || ~isempty(callbacks.
 w.show_iter = w.scheme && strcmp(settings.display, 'iter');
 w.stall_evaluations = settings.max_stall_evaluations;
 w.tolerance = settings.function_tolerance;
+w.stall_on = isfinite(w.stall_evaluations);
 w.active = w.has_callbacks || w.show_iter || isfinite(w.stall_evaluations);
 [w.base_count, w.base_iterations, w.phase_count, w.phase_iterations] = deal(0);
+[w.local_count, w.local_iterations] = deal(0);
 w.phase = 'search';
 w.best_x = [];
 w.best_f = NaN;
@@ -88,57 +148,6 @@ w.stall_count = 0;
 w.local_every = max(1, floor(LOCAL_REPORT_SHARE() * settings.budget));
 if ~isfinite(settings.budget)
   w.local_every = 50;
-end
-end
-
-function [w, stop] = report(w, count, iterations, x, fval, spread)
-count = w.base_count + w.phase_count + count;
-iterations = w.base_iterations + w.phase_iterations + iterations;
-w = take_best(w, x, fval);
-stop = false;
-if w.has_callbacks
-  values = progress_values(count, w.best_f, iterations, spread, w.phase);
-  stop = call_output_functions(w.callbacks, w.best_x, values, 'iter');
-  if stop
-    w.why = 'output';
-  end
-end
-if ~stop && stalled(w, count)
-  stop = true;
-  w.why = 'stall';
-end
-w = after_stall_check(w, count);
-if w.show_iter && (w.lines < LINES_ALWAYS_SHOWN() || toc(w.last_line) >= SECONDS_BETWEEN_LINES())
-  w = show_line(w, count, spread);
-end
-end
-
-function w = take_best(w, x, fval)
-% The lowest cost reported (NaN never wins, -Inf always does).
-if isempty(w.best_x) || fval < w.best_f || (isnan(w.best_f) && ~isnan(fval))
-  w.best_x = x;
-  w.best_f = fval;
-end
-end
-
-function yes = stalled(w, count)
-% The best cost has not improved enough over the last MaxStallEvaluations
-% evaluations (after_stall_check says what improving enough is).
-yes = isfinite(w.stall_evaluations) && ~improved(w) && count - w.stall_count >= w.stall_evaluations;
-end
-
-function yes = improved(w)
-% Lower than the cost the stall rule counts from by more than
-% FunctionTolerance x max(1, |that cost|): absolute near zero, relative
-% beyond.
-yes = (isnan(w.stall_f) && ~isnan(w.best_f)) || ...
-  w.best_f < w.stall_f - w.tolerance * max(1, abs(w.stall_f));
-end
-
-function w = after_stall_check(w, count)
-if improved(w)
-  w.stall_f = w.best_f;
-  w.stall_count = count;
 end
 end
 
