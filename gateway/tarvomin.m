@@ -88,21 +88,53 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    always).
 %                    With several starts one after another, each start
 %                    shows its own cycles under a heading of its own,
-%                    counted from 1.
+%                    counted from 1. With the default scheme or a HybridFcn
+%                    of NLopt's the lines follow every phase: phase,
+%                    f-count (the call's evaluations), best f(x) (the
+%                    call's best) and step (the search's box width, '-'
+%                    elsewhere); a line when a phase begins, the first ten
+%                    reports, then at most two a second, and the last.
 %     OutputFcn      A function handle or a cell array of them, called as
 %                    stop = outfun(x, optimValues, state)  with state
 %                    'init' before the first evaluation, 'iter' after each
 %                    subdomain cycle and 'done' at the end. x is the best
 %                    point so far (NaN at 'init'); optimValues has
-%                    funccount, fval (the best cost so far, NaN at
-%                    'init'), iteration (subdomain cycles run, as in
-%                    output.iterations) and
+%                    funccount (the call's evaluations so far), fval (the
+%                    best cost so far, NaN at 'init'), iteration (as in
+%                    output.iterations, so far),
 %                    boxwidth (the widest variable of the current box as
-%                    a fraction of its full range). Return true to stop;
+%                    a fraction of its full range; NaN outside the search)
+%                    and phase (the phase running: 'search' for the search
+%                    alone, '' at 'init'). Return true to stop: the call
+%                    ends at once, exit flag -1;
 %                    NaN, or no result, is an error. With several starts
 %                    one after another the counts run on across the
 %                    starts, and x and fval are the best of all starts so
-%                    far.
+%                    far. With the default scheme or a HybridFcn of
+%                    NLopt's, 'iter' comes in every phase: after each
+%                    cycle of a search ('search'), each CMA-ES generation
+%                    and every 50 points of a large one ('cmaes'), each
+%                    grid of the pass over the variables ('sweep'), and
+%                    every 0.25% of the budget (at least 1 evaluation,
+%                    50 without a budget) and at the end of each run of
+%                    NLopt's methods ('lead', 'bobyqa', 'sbplx'; in
+%                    20,000 evaluations a report at least every 200), so
+%                    that a stop asked at evaluation k ends the call by k
+%                    and one such batch. 'initialPoints' and
+%                    'fminsearch' name those phases at 'done'; fminsearch
+%                    itself is not followed.
+%     MaxStallEvaluations  The stall rule: stop once the best cost has not
+%                    improved by more than FunctionTolerance over this many
+%                    evaluations (checked at each report, as OutputFcn has
+%                    them, in every phase), exit flag 3. A whole number,
+%                    at least 1; default Inf (no stall rule). Checked
+%                    after each batch, so the call may run on by one.
+%     FunctionTolerance  How much the best cost must fall to count as an
+%                    improvement for MaxStallEvaluations: more than
+%                    FunctionTolerance x max(1, |best|), the best the rule
+%                    counts from (absolute for costs within 1 of zero,
+%                    relative beyond). TolFun is the same option. Finite,
+%                    0 or above; default 1e-6.
 %     MaxTime        Seconds for the whole call, the local finish
 %                    included; checked after every evaluation (and after
 %                    each output function call): the evaluation that passes
@@ -208,7 +240,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    and of the peers table (docs/choosing-settings.md). It
 %                    stops at ObjectiveLimit (exit flag 1) and MaxTime
 %                    (-5); Display 'iter', output and plot functions follow
-%                    the search's cycles only. A vectorised fun gets each
+%                    every phase (OutputFcn). A vectorised fun gets each
 %                    CMA-ES generation and each of the pass's grids as one
 %                    call. Beyond 40 free variables CMA-ES keeps a diagonal
 %                    covariance and sbplx takes bobyqa's place, so that a
@@ -274,11 +306,13 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    stopped returns (x, fval, exitflag and output bit for
 %                    bit), calling fun only for the evaluations after the
 %                    checkpoint; a checkpoint of a call that ended on its
-%                    own (exit flag 0 or 1) returns its result at once,
+%                    own (exit flag 0, 1 or 3) returns its result at once,
 %                    without calling fun. A call stopped by an output
 %                    function or MaxTime (exit flag -1 or -5) leaves its
-%                    latest cycle in the file, and the next call goes on
-%                    from there; Ctrl-C or an error in fun leaves the
+%                    latest cycle in the file (or, with phases, its latest
+%                    checkpoint: a lead or NLopt run stopped midway runs
+%                    again whole), and the next call goes on from there;
+%                    Ctrl-C or an error in fun leaves the
 %                    checkpoint written last. A local finish in progress
 %                    (HybridFcn) starts again from its start point, or
 %                    NLopt's from the end of its latest phase, which gives
@@ -303,7 +337,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    bounds or options (tarvomin:checkpointMismatch, naming
 %                    the first that differs: the bounds, the budget,
 %                    HybridFcn, the cycles, Resolution, Seed, Starts,
-%                    ObjectiveLimit or InitialPoints) is refused and never
+%                    ObjectiveLimit, InitialPoints, MaxStallEvaluations or,
+%                    with the stall rule on, FunctionTolerance) is refused
+%                    and never
 %                    overwritten; a checkpoint that cannot be written
 %                    (tarvomin:checkpointUnwritable) stops the call, the
 %                    previous one intact. Not kept, and not compared: fun
@@ -327,21 +363,45 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     fval      Its cost.
 %     exitflag   1  the best cost reached ObjectiveLimit
 %                0  every subdomain cycle ran, or the budget is spent
+%                   (with phases: every phase ran to its end)
+%                3  the stall rule: the best cost improved by no more
+%                   than FunctionTolerance over MaxStallEvaluations
+%                   evaluations (as optimisers give 3 for a change of the
+%                   cost below FunctionTolerance)
 %               -1  an output function asked to stop
 %               -5  MaxTime passed
 %     output    A struct: funcCount (evaluations made), iterations
 %               (subdomain cycles run: the last one counts also when it
 %               ended early because the best cost reached ObjectiveLimit,
-%               so 2,252 evaluations at 100 a cycle are 23), algorithm,
-%               message (why it
-%               stopped), seed, refinementCycles and subdomainCycles (as
+%               so 2,252 evaluations at 100 a cycle are 23; with phases,
+%               the sum of theirs: subdomain cycles of each search, CMA-ES
+%               generations, grids of the pass over the variables and runs
+%               of NLopt's methods), algorithm (what ran: the search's
+%               name, or for the default scheme e.g. "default scheme:
+%               bobyqa lead, search, cmaes, sweep, bobyqa, sbplx; then 2
+%               more phases of search and finish"), message (why it
+%               stopped: the budget spent, the objective limit, an output
+%               function, the time limit or the stall rule, and the phase
+%               it stopped in; with phases, then the phase whose cost is
+%               the result), seed, refinementCycles and subdomainCycles (as
 %               used), resolution (N values, as used), starts (one row
 %               per start: seed, fval, funcCount, exitflag; funcCount above
 %               is their total plus the local search's) and, with
-%               HybridFcn, hybrid: method, funcCount (the evaluations
+%               phases (the default scheme or any HybridFcn, unless the box
+%               is one point), phases: a struct array, one element per
+%               phase that made evaluations, in the order they ran, with
+%               method ('initialPoints', 'lead', 'search', 'cmaes',
+%               'sweep', 'bobyqa', 'sbplx', 'fminsearch'), funcCount (its
+%               evaluations; they sum to output.funcCount), iterations
+%               (its share of output.iterations), fvalBefore and
+%               fvalAfter (the call's best cost before and after it: Inf
+%               before the first; fvalAfter of the last is fval), and
+%               hybrid: method, funcCount (the evaluations
 %               after the first global search: the finish's, and those of
-%               the later phases), fval (its best cost), improved (true when
-%               it lowered the global search's cost) and message (for
+%               the later phases; output.phases has the lead's), fval (its
+%               best cost), improved (true when it lowered the cost it
+%               started from, the best of the lead and the search with the
+%               default scheme) and message (for
 %               NLopt's methods why it stopped, e.g. "NLopt's bobyqa
 %               stopped after 412 evaluations: the evaluation budget was
 %               reached.", or that the time limit passed, then whether it
