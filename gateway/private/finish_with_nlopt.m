@@ -370,8 +370,8 @@ state = struct('x', x, 'fval', fval, 'count', count, 'runs', runs, 'reached', re
 end
 
 function run = phase_search(fun, lb, ub, settings, seed, remaining, clock)
-% A later phase's global search: with a vectorised fun, quietly, a batch of
-% the search a call.
+% A later phase's global search, reporting its cycles to the watch when
+% it watches: with a vectorised fun, a batch of the search a call.
 if settings.use_vectorized
   quiet = struct('output', {{}}, 'plot', {{}});
   settings.display = 'off';
