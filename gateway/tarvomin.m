@@ -89,7 +89,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    With several starts one after another, each start
 %                    shows its own cycles under a heading of its own,
 %                    counted from 1. With the default scheme or a HybridFcn
-%                    of NLopt's the lines follow every phase: phase,
+%                    the lines follow every phase: phase,
 %                    f-count (the call's evaluations), best f(x) (the
 %                    call's best) and step (the search's box width, '-'
 %                    elsewhere); a line when a phase begins, the first ten
@@ -110,8 +110,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    NaN, or no result, is an error. With several starts
 %                    one after another the counts run on across the
 %                    starts, and x and fval are the best of all starts so
-%                    far. With the default scheme or a HybridFcn of
-%                    NLopt's, 'iter' comes in every phase: after each
+%                    far. With the default scheme or a HybridFcn, 'iter'
+%                    comes in every phase: after each
 %                    cycle of a search ('search'), each CMA-ES generation
 %                    and every 50 points of a large one ('cmaes'), each
 %                    grid of the pass over the variables ('sweep'), and
@@ -120,9 +120,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    NLopt's methods ('lead', 'bobyqa', 'sbplx'; in
 %                    20,000 evaluations a report at least every 200), so
 %                    that a stop asked at evaluation k ends the call by k
-%                    and one such batch. 'initialPoints' and
-%                    'fminsearch' name those phases at 'done'; fminsearch
-%                    itself is not followed.
+%                    and one such batch. HybridFcn fminsearch reports as
+%                    NLopt's methods do ('fminsearch'); 'initialPoints'
+%                    names the known points' phase.
 %     MaxStallEvaluations  The stall rule: stop once the best cost has not
 %                    improved by more than FunctionTolerance over this many
 %                    evaluations (checked at each report, as OutputFcn has

@@ -35,9 +35,12 @@ cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
 if strcmp(settings.hybrid.methods{1}, 'fminsearch')
   % fminsearch is sequential: a vectorised fun gets one row a call.
   phase_watch('phase', 'fminsearch', 0, 0, x, fval);
-  [x, fval, report, timed_out] = finish_with_fminsearch(one_point_fun(fun, settings), lb, ub, x, fval, ...
-    settings, cap, free, clock, report);
+  [x, fval, report, timed_out, stopped] = finish_with_fminsearch(one_point_fun(fun, settings), lb, ub, ...
+    x, fval, settings, cap, free, clock, report);
   report.phases = phase_record('fminsearch', report.funcCount, 0, report.fval);
+  if stopped
+    exitflag = -1;
+  end
 else
   [x, fval, report, reached, timed_out, stopped] = finish_with_nlopt(fun, lb, ub, x, fval, settings, ...
     cap, clock, report);
