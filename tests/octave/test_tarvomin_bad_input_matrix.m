@@ -337,6 +337,20 @@ rows = {
   p, 1, with(10, 'no')
   p, 1, with(11, -1)
 };
+% The run form, unwatched (13 inputs) or with a progress function and its
+% interval (15): its inputs are read before its state, so any column will
+% do for one.
+state = zeros(305, 1);
+r = {'cmaes', 'run', state, @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 3, 100, -Inf, Inf, ...
+     false, Inf, [], 50};
+with_run = @(k, value) [r(1:k - 1), {value}, r(k + 1:end)];
+rows = [rows; {
+  p, 1, r(1:14)
+  p, 1, [r, {1}]
+  p, 1, with_run(14, 3)
+  p, 1, with_run(15, 0)
+  p, 1, with_run(15, 0.5)
+}];
 end
 
 function rows = batch_direct_calls()
