@@ -254,7 +254,7 @@ struct CmaesRunInputs {
     double max_time;
     bool vectorized;
     double return_after;
-    const mxArray* progress = nullptr;  // called within generations of a fun of one point
+    const mxArray* progress = nullptr;  // the watch's report; null when nobody watches
     long long report_every = 0;
 };
 
@@ -481,10 +481,8 @@ void run_cmaes_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
         refusal = ask(nlhs, plhs, prhs);
         refused_id = tarvomin_error_id::BAD_CHECKPOINT;
     } else if (is_action(prhs, "run")) {
-        if (nrhs != CMAES_RUN_UNWATCHED_INPUT_COUNT) {
-            require_counts("run", nlhs, nrhs, CMAES_RUN_INPUT_COUNT, CMAES_RUN_OUTPUT_COUNT);
-        }
-        require_counts("run", nlhs, nrhs, nrhs, CMAES_RUN_OUTPUT_COUNT);
+        const int inputs = nrhs == CMAES_RUN_UNWATCHED_INPUT_COUNT ? nrhs : CMAES_RUN_INPUT_COUNT;
+        require_counts("run", nlhs, nrhs, inputs, CMAES_RUN_OUTPUT_COUNT);
         refusal = run(nlhs, plhs, nrhs, prhs, &failed);
         refused_id = tarvomin_error_id::BAD_CHECKPOINT;
     } else if (is_action(prhs, "tell")) {
