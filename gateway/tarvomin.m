@@ -459,20 +459,25 @@ end
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
+  [exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
   call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, true);
   output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
-[lead, call] = lead_of(call, fun, lb, ub, settings, clock, known);
-if isnan(known.reason) && ~lead.reached
+[lead, call, lead_timed_out] = lead_of(call, fun, lb, ub, settings, clock, known);
+if isnan(known.reason) && ~lead.reached && ~lead_timed_out
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
 else
   % A known point or the lead phase reached ObjectiveLimit, or MaxTime
   % passed: no search.
+  reason = max(known.reason, 1);
+  if lead_timed_out
+    reason = 3;
+  end
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-    'iterations', 0, 'reason', max(known.reason, 1));
+    'iterations', 0, 'reason', reason);
   stopped = false;
 end
 [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
@@ -494,6 +499,7 @@ if ~isempty(settings.hybrid)
 else
   message = output.message;
 end
+[exitflag, message, output] = no_finite_cost(fval, exitflag, message, output);
 % Complete: no start, phase or finish was cut short by an output function
 % or the time limit (which may leave the exit flag of the best start).
 complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
