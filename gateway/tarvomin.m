@@ -32,8 +32,14 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              shape inside the box, and must return a real numeric
 %              scalar. NaN means "no value here": the search takes it as
 %              the worst cost, and once fun has returned any other cost,
-%              the result is never NaN. Inf is a cost like any other. A
-%              handle to a function by name that cannot be found, such as
+%              the result is never NaN. Inf is a cost like any other, above
+%              every finite one. -Inf is the lowest cost there is: it is
+%              the result, and ends the call at once in every phase (the
+%              search at the end of its pair of points) with exit flag 1,
+%              as it reaches every ObjectiveLimit. No phase gives up
+%              because the best cost so far is NaN or Inf; a call in which
+%              fun returned no finite cost at all ends with exit flag -2.
+%              A to a function by name that cannot be found, such as
 %              @no_such_fn, is refused (tarvomin:badFun) before anything
 %              runs.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
@@ -80,7 +86,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    (final's line only when the search fell short: it did
 %                    not reach the ObjectiveLimit it was given, or, with no
 %                    ObjectiveLimit, it was stopped, by an output function
-%                    or MaxTime, instead of spending its budget or cycles;
+%                    or MaxTime, instead of spending its budget or cycles,
+%                    or it found no finite cost;
 %                    notices, such as starts that cannot run in parallel,
 %                    are shown as with 'final')
 %                    or 'iter' (a line for each of the first 10 subdomain
@@ -274,7 +281,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    stopped returns (x, fval, exitflag and output bit for
 %                    bit), calling fun only for the evaluations after the
 %                    checkpoint; a checkpoint of a call that ended on its
-%                    own (exit flag 0 or 1) returns its result at once,
+%                    own (exit flag 0, 1 or -2) returns its result at once,
 %                    without calling fun. A call stopped by an output
 %                    function or MaxTime (exit flag -1 or -5) leaves its
 %                    latest cycle in the file, and the next call goes on
@@ -328,6 +335,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     exitflag   1  the best cost reached ObjectiveLimit
 %                0  every subdomain cycle ran, or the budget is spent
 %               -1  an output function asked to stop
+%               -2  no point with a finite cost was found: fun returned
+%                   only NaN or Inf (fval is NaN or Inf) in a call that ran
+%                   to its end (a call stopped by an output function or
+%                   MaxTime keeps -1 or -5); the message says so
 %               -5  MaxTime passed
 %     output    A struct: funcCount (evaluations made), iterations
 %               (subdomain cycles run: the last one counts also when it
