@@ -39,7 +39,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              as it reaches every ObjectiveLimit. No phase gives up
 %              because the best cost so far is NaN or Inf; a call in which
 %              fun returned no finite cost at all ends with exit flag -2.
-%              A to a function by name that cannot be found, such as
+%              A handle to a function by name that cannot be found, such as
 %              @no_such_fn, is refused (tarvomin:badFun) before anything
 %              runs.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
