@@ -54,6 +54,20 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              within the struct or within the pairs (Seed and SEED,
 %              PlotFcn and PlotFcns) is refused: tarvomin:duplicateOption.
 %              true and false are no numbers: only UseParallel takes them.
+%              A struct made for another solver (optimset('fminsearch'),
+%              optimset('TolX', 1e-8, 'MaxFunEvals', 500), ...) is taken:
+%              its MaxFunEvals, Display, OutputFcn, PlotFcns, MaxTime,
+%              ObjectiveLimit and UseParallel are tarvomin's own options,
+%              and its other solvers' options that tarvomin has no use
+%              for (MaxIter, TolX, TolFun, Jacobian, LargeScale, ...)
+%              are left out, named in one notice ("options not used:
+%              ...", not shown with Display 'off'). TolX is among them:
+%              it ends a local method once its steps are that small,
+%              while Resolution only decides when the search's box
+%              starts again and never ends the call. Any other name
+%              tarvomin does not know, in a struct or as a name-value
+%              pair (a misspelt 'Seeds'), and another solver's option
+%              given as a pair, are refused: tarvomin:unknownOption.
 %
 %   Options:
 %     MaxFunctionEvaluations  Budget of evaluations, never exceeded
@@ -61,7 +75,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    is spent in whole subdomain cycles of
 %                    2 x RefinementCycles evaluations; a budget below one
 %                    cycle runs one cycle of floor(budget / 2) refinement
-%                    cycles. At least 2.
+%                    cycles. At least 2. The text '<number>*numberofvariables'
+%                    (optimset's defaults for other solvers) is that
+%                    number times N; it is read, never run, and any other
+%                    text is refused.
 %     RefinementCycles  Refinement cycles per subdomain cycle; each one
 %                    evaluates two points. Default 50.
 %     SubdomainCycles  Subdomain cycles. Default from the budget:
@@ -92,7 +109,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    are shown as with 'final')
 %                    or 'iter' (a line for each of the first 10 subdomain
 %                    cycles, then at most two a second, and the last one
-%                    always).
+%                    always). 'final-detailed', 'notify-detailed' and
+%                    'iter-detailed' are 'final', 'notify' and 'iter'.
 %                    With several starts one after another, each start
 %                    shows its own cycles under a heading of its own,
 %                    counted from 1.
@@ -300,8 +318,23 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    Each checkpoint is written beside the file
 %                    (file.part), read back, flushed to disk and renamed
 %                    over it, so that a kill at any moment leaves the
-%                    previous one. It is a MAT-file (version 7) that load
-%                    reads in MATLAB and Octave: version, x (the best point
+%                    previous one. One file takes one call at a time: the
+%                    call's first write takes a lock beside it (file.lock,
+%                    made by an atomic create and holding the host name
+%                    and process id), each later write confirms it, and
+%                    the call's end releases it, by an error or Ctrl-C
+%                    too. A second process on the file (a job array given
+%                    one file for all its tasks) is refused
+%                    (tarvomin:checkpointInUse, naming the host and pid
+%                    of the holder) before it writes or evaluates
+%                    anything, and the file stays the holder's. A lock
+%                    whose process is gone from this host (killed) is
+%                    taken over; one of another host cannot be checked:
+%                    delete it once that process has ended. Parallel
+%                    starts lock their own files (file.seed<seed>.lock).
+%                    Reading a finished checkpoint needs no lock. It is a
+%                    MAT-file (version 7) that load reads in MATLAB and
+%                    Octave: version, x (the best point
 %                    so far, NaN before the first evaluation), fval,
 %                    funcCount (the evaluations it holds), finished, and
 %                    the state. A file that is no checkpoint, is cut short
@@ -372,7 +405,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
 %   NLopt, tarvomin:defaultUnavailable for the default scheme in a build
 %   without NLopt, tarvomin:badCheckpoint,
-%   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable, ...) and
+%   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable,
+%   tarvomin:checkpointInUse, ...) and
 %   name the input, option or file at fault. An error inside fun
 %   or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
@@ -442,7 +476,10 @@ if nargin < 3
 end
 fun = read_fun(fun);
 check_bounds(lb, ub);
-settings = choose_settings(read_options(varargin), lb, ub);
+[options, not_used] = read_options(varargin);
+settings = choose_settings(options, lb, ub);
+report_not_used(settings, not_used);
+lock_release = checkpoint_lock_release(settings); %#ok<NASGU> released as the call ends
 call = start_or_resume(settings, lb, ub);
 
 if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
