@@ -32,8 +32,14 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              shape inside the box, and must return a real numeric
 %              scalar. NaN means "no value here": the search takes it as
 %              the worst cost, and once fun has returned any other cost,
-%              the result is never NaN. Inf is a cost like any other. A
-%              handle to a function by name that cannot be found, such as
+%              the result is never NaN. Inf is a cost like any other, above
+%              every finite one. -Inf is the lowest cost there is: it is
+%              the result, and ends the call at once in every phase (the
+%              search at the end of its pair of points) with exit flag 1,
+%              as it reaches every ObjectiveLimit. No phase gives up
+%              because the best cost so far is NaN or Inf; a call in which
+%              fun returned no finite cost at all ends with exit flag -2.
+%              A handle to a function by name that cannot be found, such as
 %              @no_such_fn, is refused (tarvomin:badFun) before anything
 %              runs.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
@@ -99,7 +105,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    (final's line only when the search fell short: it did
 %                    not reach the ObjectiveLimit it was given, or, with no
 %                    ObjectiveLimit, it was stopped, by an output function
-%                    or MaxTime, instead of spending its budget or cycles;
+%                    or MaxTime, instead of spending its budget or cycles,
+%                    or it found no finite cost;
 %                    notices, such as starts that cannot run in parallel,
 %                    are shown as with 'final')
 %                    or 'iter' (a line for each of the first 10 subdomain
@@ -326,7 +333,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    stopped returns (x, fval, exitflag and output bit for
 %                    bit), calling fun only for the evaluations after the
 %                    checkpoint; a checkpoint of a call that ended on its
-%                    own (exit flag 0, 1 or 3) returns its result at once,
+%                    own (exit flag 0, 1, 3 or -2) returns its result at once,
 %                    without calling fun. A call stopped by an output
 %                    function or MaxTime (exit flag -1 or -5) leaves its
 %                    latest cycle in the file (or, with phases, its latest
@@ -404,6 +411,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                   evaluations (as optimisers give 3 for a change of the
 %                   cost below FunctionTolerance)
 %               -1  an output function asked to stop
+%               -2  no point with a finite cost was found: fun returned
+%                   only NaN or Inf (fval is NaN or Inf) in a call that ran
+%                   to its end (a call stopped by an output function or
+%                   MaxTime keeps -1 or -5); the message says so
 %               -5  MaxTime passed
 %     output    A struct: funcCount (evaluations made), iterations
 %               (subdomain cycles run: the last one counts also when it
@@ -560,6 +571,7 @@ end
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
+  [exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
   call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, true);
   output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
@@ -570,11 +582,11 @@ if ~isempty(settings.initial_points)
 end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
 phases = known_phase(known);
-[lead, call] = lead_of(call, fun, lb, ub, settings, clock, known);
+[lead, call, lead_timed_out] = lead_of(call, fun, lb, ub, settings, clock, known);
 if lead.funccount > 0
   phases(end + 1) = phase_record('lead', lead.funccount, lead.runs, lead.fval);
 end
-if isnan(known.reason) && ~lead.reached && ~lead.stopped
+if isnan(known.reason) && ~lead.reached && ~lead_timed_out && ~lead.stopped
   phase_watch('base', known.funccount + lead.funccount, lead.runs);
   phase_watch('phase', 'search', 0, 0, lead.x, lead.fval);
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
@@ -583,8 +595,12 @@ if isnan(known.reason) && ~lead.reached && ~lead.stopped
 else
   % A known point or the lead phase reached ObjectiveLimit, MaxTime passed
   % or the watch stopped the lead: no search.
+  reason = max(known.reason, 1 + lead.stopped);
+  if lead_timed_out
+    reason = 3;
+  end
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-    'iterations', 0, 'reason', max(known.reason, 1 + lead.stopped));
+    'iterations', 0, 'reason', reason);
   stopped = lead.stopped;
 end
 [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
@@ -610,6 +626,7 @@ why = phase_watch('why');
 if strcmp(why, 'stall')
   exitflag = 3;
 end
+[exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
 if ~isempty(settings.hybrid)
   output = scheme_report(output, settings, phases, fval, exitflag, lead);
 end

@@ -23,7 +23,9 @@ if ~(settings.max_time - toc(clock) > 0)
   return;
 end
 free = ub(:) > lb(:);
-if ~any(free) || ~(cap >= 2) || ~isfinite(fval)
+% A start whose cost is NaN or Inf is no reason to stop: the finish goes on
+% from it, and its first finite cost improves on it.
+if ~any(free) || ~(cap >= 2) || any(isnan(x(:)))
   report.message = 'Not run: nothing left to improve or no budget left.';
   return;
 end
@@ -38,7 +40,10 @@ if strcmp(settings.hybrid.methods{1}, 'fminsearch')
   [x, fval, report, timed_out, stopped] = finish_with_fminsearch(one_point_fun(fun, settings), lb, ub, ...
     x, fval, settings, cap, free, clock, report);
   report.phases = phase_record('fminsearch', report.funcCount, 0, report.fval);
-  if stopped
+  if fval == -Inf
+    % The lowest cost reaches every objective limit, as in the search.
+    exitflag = 1;
+  elseif stopped
     exitflag = -1;
   end
 else

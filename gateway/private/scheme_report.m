@@ -25,8 +25,12 @@ end
 output.phases = phases;
 output.iterations = sum([phases.iterations]);
 output.algorithm = algorithm_of(settings, phases, lead);
-output.message = sprintf('%s %s', why_it_stopped(settings, output.funcCount, exitflag), ...
-  where_it_came_from(phases, fval));
+output.message = why_it_stopped(settings, output.funcCount, exitflag);
+if exitflag == -2
+  output.message = no_finite_cost_sentence(fval, output.funcCount);
+else
+  output.message = [output.message ' ' where_it_came_from(phases, fval)];
+end
 end
 
 function best = lower_of(best, fval)
@@ -84,6 +88,7 @@ end
 function text = where_it_came_from(phases, fval)
 % The phase that first reached the result's cost.
 if isnan(fval) || isempty(phases)
+  % (Stopped before any other cost: an output function, MaxTime.)
   text = 'fun gave no cost other than NaN.';
   return;
 end

@@ -298,10 +298,10 @@ v = {'local', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 'bobyqa', [
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
 rows = [finish_head_rows(v); {
-  p, 1, with(6, NaN)
+  p, 1, with(6, '5')
   p, 1, with(7, 'newuoa')
   p, 1, with(7, 3)
-  p, 1, with(8, [1 0 1])
+  p, 1, with(8, [1 -1 1])
   p, 1, with(9, 0)
   p, 1, with(10, [0 -1 0])
   p, 1, with(11, NaN)
