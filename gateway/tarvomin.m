@@ -546,6 +546,7 @@ call = start_or_resume(settings, lb, ub);
 
 callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
 phase_watch('start', settings, callbacks);
+phase_watch('stall', stall_of(call));
 if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result) && ...
     ~phase_watch('scheme')
   print_cycle_header();
@@ -639,6 +640,15 @@ complete = ~strcmp(why, 'output') && (~stopped || strcmp(why, 'stall')) && ...
 call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, complete);
 output = checkpoint_report(output, call, settings);
 finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, output.message, exitflag);
+end
+
+function kept = stall_of(call)
+% Where the stall rule counted from in the state a resumed call goes on
+% from: the finish's own, else the lead's or the search's ([] for none).
+kept = call.stall;
+if isstruct(call.finish) && isfield(call.finish, 'stall')
+  kept = call.finish.stall;
+end
 end
 
 function phases = known_phase(known)

@@ -364,10 +364,10 @@ end
 function state = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed, done)
 % Where the finish stands at the end of a phase, as a checkpoint keeps it
 % (inside_state adds where it stands within one), with the records of the
-% phases run so far.
+% phases run so far and where the stall rule counts from (phase_watch).
 state = struct('x', x, 'fval', fval, 'count', count, 'runs', runs, 'reached', reached, ...
   'message', message, 'timed_out', timed_out, 'phases', phases, 'seed', seed, 'inside', [], ...
-  'done', {done});
+  'done', {done}, 'stall', phase_watch('stall'));
 end
 
 function run = phase_search(fun, lb, ub, settings, seed, remaining, clock)

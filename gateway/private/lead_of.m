@@ -29,6 +29,7 @@ lead = lead_phase(fun, lb, ub, settings, clock);
 % too, as the call never stopped runs it.
 if lead.funccount > 0 && toc(clock) < settings.max_time && ~lead.stopped
   call.lead = lead;
+  call.stall = phase_watch('stall');
   save_if_due(call, settings, lb);
 end
 timed_out = lead.funccount > 0 && ~lead.reached && ~(toc(clock) < settings.max_time);

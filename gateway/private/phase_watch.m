@@ -30,6 +30,11 @@ function answer = phase_watch(action, varargin)
 %                               stop, 'stall' when the stall rule did
 %   phase_watch('every')        evaluations between a local method's reports
 %   phase_watch('where')        the phase that runs, or ran last
+%   phase_watch('stall')        where the stall rule counts from, [cost,
+%                               count], for a checkpoint to keep beside the
+%                               state it goes on from
+%   phase_watch('stall', kept)  a resumed call's, from its checkpoint ([]
+%                               for none: a checkpoint without the rule's)
 %   phase_watch('last', count, fval)  the display's last line, if not shown
 % An output function's stop and the stall rule hold until the next start.
 persistent w
@@ -113,6 +118,13 @@ switch action
     answer = w.local_every;
   case 'where'
     answer = w.phase;
+  case 'stall'
+    if isempty(varargin)
+      answer = [w.stall_f, w.stall_count];
+    elseif numel(varargin{1}) == 2
+      w.stall_f = varargin{1}(1);
+      w.stall_count = varargin{1}(2);
+    end
   case 'last'
     [count, fval] = deal(varargin{:});
     if ~isempty(w) && w.show_iter && w.lines > 0 && w.last_line_count ~= count

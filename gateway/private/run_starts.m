@@ -92,8 +92,9 @@ if isstruct(call.current) && call.current.seed == seed
   saved = call.current;
 end
 first_due = max(0, settings.checkpoint.interval - checkpoint_timer('elapsed'));
-writer = @(bytes, counts, point, x, fval) write_checkpoint(setfield(call, 'current', ...
-  boundary_state(seed, bytes, counts, point, x, fval)), settings, lb); %#ok<SFLD>
+writer = @(bytes, counts, point, x, fval) write_checkpoint(setfield(setfield(call, 'current', ...
+  boundary_state(seed, bytes, counts, point, x, fval)), 'stall', phase_watch('stall')), settings, ...
+  lb); %#ok<SFLD>
 keeper = struct('saved', saved, 'writer', writer, 'first_due', first_due);
 end
 
@@ -107,9 +108,11 @@ end
 if run.reason == 0 || run.reason == 1
   call.runs(end + 1) = run;
   call.current = [];
+  call.stall = phase_watch('stall');
   save_if_due(call, settings, lb);
 elseif isstruct(boundary)
   call.current = boundary;
+  call.stall = phase_watch('stall');
 end
 end
 

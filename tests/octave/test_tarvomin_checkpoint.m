@@ -31,6 +31,8 @@ if tarvomin_test_have_default()
     @() default_scheme(folder)};
   cases(end + 1, :) = {'the default scheme stopped in any phase by an output function: resumed, the same bits', ...
     @() default_scheme_stops(folder)};
+  cases(end + 1, :) = {'the stall rule goes on from a checkpoint where it stood: the same bits', ...
+    @() stall_resumes(folder)};
 end
 cases(end + 1, :) = {'parallel starts: resumed, only the starts not done run', @() parallel_starts(folder)};
 tarvomex_test_run('tarvomin checkpoint', cases);
@@ -254,6 +256,33 @@ for i = 1:size(rows, 1)
     output2.checkpoint.resumedFuncCount);
   remove(file);
 end
+end
+
+function stall_resumes(folder)
+% A call with the stall rule stopped by an output function in its lead,
+% its search or its CMA-ES, then resumed without it: the rule counts from
+% where it stood in the checkpoint, so the call stalls where the call
+% never stopped stalls (exit flag 3), bit for bit.
+file = fullfile(folder, 'stall.mat');
+lb = -2 * ones(1, 3);
+ub = 2 * ones(1, 3);
+options = {'MaxFunEvals', 8000, 'Display', 'off', 'MaxStallEvaluations', 2500, 'CheckpointFile', file, ...
+  'CheckpointInterval', 0};
+remove(file);
+[x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
+output = without_checkpoint(output);
+assert(exitflag == 3 && output.funcCount < 8000, 'the stall rule did not end the call: exit flag %d', ...
+  exitflag);
+for k = [30, 45, 500, 2000]
+  remove(file);
+  what = sprintf('stopped at %d', k);
+  [~, ~, stopped] = tarvomin(@cost, lb, ub, options{:}, 'OutputFcn', ...
+    @(z, values, state) strcmp(state, 'iter') && values.funccount >= k);
+  assert(stopped == -1, '%s: exit flag %d', what, stopped);
+  [x2, fval2, exitflag2, output2] = tarvomin(@cost, lb, ub, options{:});
+  expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, {x, fval, exitflag, output}, what);
+end
+remove(file);
 end
 
 function stop = seen(x, values, state) %#ok<INUSL>
