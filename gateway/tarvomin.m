@@ -547,8 +547,10 @@ call = start_or_resume(settings, lb, ub);
 callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
 phase_watch('start', settings, callbacks);
 phase_watch('stall', stall_of(call));
-if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result) && ...
-    ~phase_watch('scheme')
+% A scheme of phases (the default, or a search and its finish) reports
+% what each phase did; the search alone (HybridFcn 'none') as before.
+scheme = ~isempty(settings.hybrid);
+if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result) && ~scheme
   print_cycle_header();
 end
 if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1, ''), 'init')
@@ -578,7 +580,7 @@ if all(lb(:) == ub(:))
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
-if ~isempty(settings.initial_points)
+if scheme && ~isempty(settings.initial_points)
   phase_watch('phase', 'initialPoints', 0, 0, NaN(size(lb)), NaN);
 end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
@@ -588,11 +590,15 @@ if lead.funccount > 0
   phases(end + 1) = phase_record('lead', lead.funccount, lead.runs, lead.fval);
 end
 if isnan(known.reason) && ~lead.reached && ~lead_timed_out && ~lead.stopped
-  phase_watch('base', known.funccount + lead.funccount, lead.runs);
-  phase_watch('phase', 'search', 0, 0, lead.x, lead.fval);
+  if scheme
+    phase_watch('base', known.funccount + lead.funccount, lead.runs);
+    phase_watch('phase', 'search', 0, 0, lead.x, lead.fval);
+  end
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
-  phases(end + 1) = phase_record('search', sum([runs.funccount]), sum([runs.iterations]), ...
-    runs(best_run(runs)).fval);
+  if scheme
+    phases(end + 1) = phase_record('search', sum([runs.funccount]), sum([runs.iterations]), ...
+      runs(best_run(runs)).fval);
+  end
 else
   % A known point or the lead phase reached ObjectiveLimit, MaxTime passed
   % or the watch stopped the lead: no search.
@@ -606,7 +612,7 @@ else
 end
 [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
 
-if ~isempty(settings.hybrid)
+if scheme
   if numel(call.runs) == settings.starts
     % The search is done: a resumed call starts the finish again from the
     % same point, which gives the same result.
@@ -628,7 +634,7 @@ if strcmp(why, 'stall')
   exitflag = 3;
 end
 [exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
-if ~isempty(settings.hybrid)
+if scheme
   output = scheme_report(output, settings, phases, fval, exitflag, lead);
 end
 % Complete: no start, phase or finish was cut short by an output function
@@ -655,6 +661,6 @@ function phases = known_phase(known)
 % The known points as the first of output.phases, when there are any.
 phases = phase_record('initialPoints', known.funccount, 0, known.fval);
 if known.funccount == 0
-  phases(1) = [];
+  phases = phases([]);
 end
 end

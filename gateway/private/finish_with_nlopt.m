@@ -12,6 +12,8 @@ function [x, fval, report, reached, timed_out, stopped] = finish_with_nlopt(fun,
 % rule ended it (phase_watch). report.phases lists every method and search
 % run, in order (phase_record).
 start_cost = fval;
+% Only a watch can stop it (phase_watch); one nobody watches is not asked.
+watched = phase_watch('active');
 % A checkpoint keeps the finish at the end of each phase and, inside its
 % CMA-ES and its pass over the variables, after every batch; a resumed call
 % goes on from there.
@@ -27,7 +29,7 @@ if isempty(saved) || saved.phases == 0
   [x, fval, count, runs, reached, message, timed_out, done] = nlopt_finish(fun, lb, ub, x, fval, ...
     settings, cap, clock, resume, keep, no_phases());
   phases = 1;
-  stopped = ~isempty(phase_watch('why'));
+  stopped = watched && ~isempty(phase_watch('why'));
   if ~timed_out && ~stopped
     finish_phases('keep', phase_state(x, fval, count, runs, reached, message, timed_out, ...
       phases, seed, done));
@@ -71,7 +73,7 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
   seed = seed + 1;
   z = search.x;
   f = search.fval;
-  stopped = ~isempty(phase_watch('why'));
+  stopped = watched && ~isempty(phase_watch('why'));
   if isfield(search, 'record')
     done = [done, search.record];
   end
@@ -80,7 +82,7 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
     keep = inside_keeper(settings, @(progress) inside_state(boundary, search, progress, seed));
     [z, f, made, more_runs, reached, more, timed_out, done] = nlopt_finish(fun, lb, ub, z, f, ...
       settings, left - search.funccount, clock, resume, keep, done, count);
-    stopped = ~isempty(phase_watch('why'));
+    stopped = watched && ~isempty(phase_watch('why'));
     count = count + made;
     runs = runs + more_runs;
     if more_runs > 0
@@ -151,13 +153,14 @@ reached = false;
 timed_out = false;
 message = '';
 first = 1;
+watched = phase_watch('active');
 if ~isempty(resume)
   [x, fval, count, runs, message, first] = deal(resume.x, resume.fval, resume.count, resume.runs, ...
     resume.message, resume.method);
   done = phases_of(resume);
 end
 for m = first:numel(settings.hybrid.methods)
-  if reached || timed_out || ~(cap - count >= 1) || ~isempty(phase_watch('why'))
+  if reached || timed_out || ~(cap - count >= 1) || (watched && ~isempty(phase_watch('why')))
     break;
   end
   method = settings.hybrid.methods{m};
@@ -200,7 +203,7 @@ for m = first:numel(settings.hybrid.methods)
   if more_runs > 0
     message = more;
   end
-  if ~isempty(keep) && ~reached && ~timed_out && isempty(phase_watch('why')) && ...
+  if ~isempty(keep) && ~reached && ~timed_out && ~(watched && ~isempty(phase_watch('why'))) && ...
       m < numel(settings.hybrid.methods)
     keep(finish_progress(m + 1, x, fval, count, 0, runs, message, [], done, 0));
   end

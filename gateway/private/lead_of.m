@@ -19,7 +19,7 @@ if isstruct(call.lead)
 end
 lead = struct('x', NaN(size(lb)), 'fval', NaN, 'funccount', 0, 'reached', false, 'runs', 0, ...
   'stopped', false, 'method', 'bobyqa');
-if ~isnan(known.reason)
+if ~isnan(known.reason) || ~isfield(settings.hybrid, 'lead_share')
   return;
 end
 phase_watch('base', known.funccount, 0);

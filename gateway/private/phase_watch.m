@@ -106,7 +106,15 @@ switch action
     w.base_count = varargin{1};
     w.base_iterations = varargin{2};
   case 'phase'
-    [w.phase, w.phase_count, w.phase_iterations, x, fval] = deal(varargin{:});
+    w.phase = varargin{1};
+    if ~w.active
+      % Nothing reports: only the name counts, for the messages.
+      return;
+    end
+    w.phase_count = varargin{2};
+    w.phase_iterations = varargin{3};
+    x = varargin{4};
+    fval = varargin{5};
     if fval < w.best_f || (isnan(w.best_f) && ~isnan(fval)) || isempty(w.best_x)
       w.best_x = x;
       w.best_f = fval;
@@ -117,7 +125,10 @@ switch action
   case 'every'
     answer = w.local_every;
   case 'where'
-    answer = w.phase;
+    answer = '';
+    if ~isempty(w)
+      answer = w.phase;
+    end
   case 'stall'
     if isempty(varargin)
       answer = [w.stall_f, w.stall_count];
@@ -126,7 +137,8 @@ switch action
       w.stall_count = varargin{1}(2);
     end
   case 'last'
-    [count, fval] = deal(varargin{:});
+    count = varargin{1};
+    fval = varargin{2};
     if ~isempty(w) && w.show_iter && w.lines > 0 && w.last_line_count ~= count
       w.best_f = fval;
       w = show_line(w, count, NaN);
@@ -135,31 +147,26 @@ end
 end
 
 function w = watch_of(settings, callbacks)
-w = struct();
-w.scheme = ~isempty(settings.hybrid);
-w.callbacks = callbacks;
-w.has_callbacks = w.scheme && (~isempty(callbacks.output) || ~isempty(callbacks.plot));
-w.show_iter = w.scheme && strcmp(settings.display, 'iter');
-w.stall_evaluations = settings.max_stall_evaluations;
-w.tolerance = settings.function_tolerance;
-w.stall_on = isfinite(w.stall_evaluations);
-w.active = w.has_callbacks || w.show_iter || isfinite(w.stall_evaluations);
-[w.base_count, w.base_iterations, w.phase_count, w.phase_iterations] = deal(0);
-[w.local_count, w.local_iterations] = deal(0);
-w.phase = 'search';
-w.best_x = [];
-w.best_f = NaN;
-w.why = '';
-w.lines = 0;
-w.last_line = tic();
-w.last_line_count = -1;
-w.stall_f = NaN;
-w.stall_count = 0;
+% One struct made at once: a call nobody watches pays for little else.
+scheme = ~isempty(settings.hybrid);
+has_callbacks = scheme && (~isempty(callbacks.output) || ~isempty(callbacks.plot));
+show_iter = scheme && strcmp(settings.display, 'iter');
+stall_on = isfinite(settings.max_stall_evaluations);
 % A local method reports every LOCAL_REPORT_SHARE of the budget: four times
 % in each percent of it.
-w.local_every = max(1, floor(LOCAL_REPORT_SHARE() * settings.budget));
-if ~isfinite(settings.budget)
-  w.local_every = 50;
+local_every = 50;
+if isfinite(settings.budget)
+  local_every = max(1, floor(LOCAL_REPORT_SHARE() * settings.budget));
+end
+w = struct('scheme', scheme, 'callbacks', callbacks, 'has_callbacks', has_callbacks, ...
+  'show_iter', show_iter, 'stall_evaluations', settings.max_stall_evaluations, ...
+  'tolerance', settings.function_tolerance, 'stall_on', stall_on, ...
+  'active', has_callbacks || show_iter || stall_on, 'base_count', 0, 'base_iterations', 0, ...
+  'phase_count', 0, 'phase_iterations', 0, 'local_count', 0, 'local_iterations', 0, ...
+  'phase', 'search', 'best_x', [], 'best_f', NaN, 'why', '', 'lines', 0, 'last_line', 0, ...
+  'last_line_count', -1, 'stall_f', NaN, 'stall_count', 0, 'local_every', local_every);
+if show_iter
+  w.last_line = tic();
 end
 end
 

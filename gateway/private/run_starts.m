@@ -32,7 +32,7 @@ show_iter = strcmp(settings.display, 'iter');
 % The watch (the stall rule, and in a scheme the display and the
 % functions) takes every cycle.
 has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot) || phase_watch('active');
-scheme = phase_watch('scheme');
+scheme = ~isempty(settings.hybrid);
 runs = no_runs();
 stopped = false;
 so_far = struct('evaluations', 0, 'iterations', 0, 'best', NaN, 'x', NaN(size(lb)));

@@ -6,21 +6,24 @@ function output = scheme_report(output, settings, phases, fval, exitflag, lead)
 % pass, runs of NLopt's methods); algorithm, what ran; and message, why the
 % call stopped, then where its result came from.
 phases = phases([phases.funcCount] > 0);
-best = NaN;
-for k = 1:numel(phases)
-  phases(k).fvalBefore = best;
-  best = lower_of(best, phases(k).fvalAfter);
-  phases(k).fvalAfter = best;
-end
 if ~isempty(phases)
-  % Before the first evaluation there is no cost: Inf, which every cost
-  % improves on (and which, unlike NaN, compares equal to itself).
-  phases(1).fvalBefore = Inf;
-end
-if ~isempty(phases)
+  own = [phases.fvalAfter];
+  after = own;
+  best = NaN;
+  for k = 1:numel(own)
+    best = lower_of(best, own(k));
+    after(k) = best;
+  end
   % The result of the call is the lowest of all, also when it came before
-  % the phases (a known point of a call with none left to run).
-  phases(end).fvalAfter = fval;
+  % the phases (a known point of a call with none left to run). Before the
+  % first evaluation there is no cost: Inf, which every cost improves on
+  % (and which, unlike NaN, compares equal to itself).
+  after(end) = fval;
+  before = [Inf, after(1:end - 1)];
+  before = num2cell(before);
+  after = num2cell(after);
+  [phases.fvalBefore] = before{:};
+  [phases.fvalAfter] = after{:};
 end
 output.phases = phases;
 output.iterations = sum([phases.iterations]);
@@ -46,10 +49,15 @@ function text = algorithm_of(settings, phases, lead)
 names = {phases.method};
 names(strcmp(names, 'lead')) = {[lead.method ' lead']};
 names = names(~strcmp(names, 'initialPoints'));
-[~, first] = unique(names, 'first');
-distinct = names(sort(first));
+distinct = {};
+for k = 1:numel(names)
+  if ~any(strcmp(distinct, names{k}))
+    distinct{end + 1} = names{k}; %#ok<AGROW>
+  end
+end
 later = nnz(strcmp(names, 'search')) - 1;
-text = strjoin(distinct, ', ');
+text = sprintf('%s, ', distinct{:});
+text = text(1:end - 2);
 if later > 0
   text = sprintf('%s; then %d more phase%s of search and finish', text, later, plural(later));
 end
