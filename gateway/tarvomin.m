@@ -431,8 +431,12 @@ if nargin < 3
 end
 fun = read_fun(fun);
 check_bounds(lb, ub);
-settings = choose_settings(read_options(varargin), lb, ub);
+options = read_options(varargin);
+settings = choose_settings(options, lb, ub);
 call = start_or_resume(settings, lb, ub);
+% With UseParallel and one start, the batches run on workers kept for the
+% call (pool ends them).
+[fun, settings, pool] = parallel_batches(fun, lb, settings); %#ok<ASGLU>
 
 if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
   print_cycle_header();
@@ -465,6 +469,14 @@ if all(lb(:) == ub(:))
   return;
 end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
+if settings.starts > 1 && isfield(settings.hybrid, 'lead_share')
+  % The default scheme's starts are each the whole call with its seed.
+  [x, fval, exitflag, output, message, call] = run_whole_starts(fun, lb, ub, options, settings, ...
+    callbacks, clock, call, known);
+  output = checkpoint_report(output, call, settings);
+  finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
+  return;
+end
 [lead, call] = lead_of(call, fun, lb, ub, settings, clock, known);
 if isnan(known.reason) && ~lead.reached
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);

@@ -1,5 +1,5 @@
 function [results, available, trouble] = tarvomin_parcellfun(workers, job, job_inputs)
-% TARVOMIN_PARCELLFUN  tarvomin's starts on parcellfun's workers (Octave only).
+% TARVOMIN_PARCELLFUN  tarvomin's jobs on parcellfun's workers (Octave only).
 %
 %   results{k} is job(job_inputs{1}{k}, job_inputs{2}{k}, ...), or [] when a
 %   worker could not run it; available is false without the package
@@ -12,23 +12,36 @@ function [results, available, trouble] = tarvomin_parcellfun(workers, job, job_i
 %   and unloads the packages it loaded; a caller who loads parallel itself
 %   keeps the package and its workers from one call to the next.
 %
+%   available = tarvomin_parcellfun('hold') loads the package for many
+%   calls (a call's batches), so that the workers start once:
+%   tarvomin_parcellfun('release') then does what the end of one call does
+%   (ends the workers started since the hold, and unloads what it loaded).
+%
 %   An interrupt leaves parcellfun's workers running, or unreaped once the
-%   terminal's Ctrl-C has reached them too; the workers this call started
-%   are ended and reaped when parcellfun does not return. (An
+%   terminal's Ctrl-C has reached them too; the workers this call (or the
+%   hold) started are ended and reaped when parcellfun does not return. (An
 %   unwind_protect block does it, not an onCleanup object, whose copy in a
 %   worker would make the worker fail to send its results.) Workers that an
 %   earlier interrupt left unreaped are reaped first.
-results = {};
-trouble = '';
-[available, loaded] = load_parallel_package();
-if ~available
+persistent held
+if ischar(workers)
+  [results, held] = hold_or_release(workers, held);
   return;
 end
-[before, dead] = worker_processes();
-for pid = before(logical(dead))
-  waitpid(pid);
+results = {};
+trouble = '';
+if isempty(held)
+  [available, loaded] = load_parallel_package();
+  if ~available
+    return;
+  end
+  before = living_workers();
+else
+  % The hold ends the workers and unloads the packages.
+  available = true;
+  loaded = {};
+  before = held.before;
 end
-before = before(~dead);
 finished = false;
 unwind_protect
   try
@@ -46,10 +59,7 @@ unwind_protect
   finished = true;
 unwind_protect_cleanup
   if ~finished
-    for pid = setdiff(worker_processes(), before)
-      kill(pid, 9);
-      waitpid(pid);
-    end
+    end_workers(setdiff(worker_processes(), before));
   end
   if ~isempty(loaded)
     if finished
@@ -58,6 +68,43 @@ unwind_protect_cleanup
     pkg('unload', loaded{:});
   end
 end_unwind_protect
+end
+
+function [available, held] = hold_or_release(action, held)
+% A caller who loaded the package keeps it, and its workers, as above.
+available = ~isempty(held);
+switch action
+  case 'hold'
+    if isempty(held)
+      [available, loaded] = load_parallel_package();
+      if available
+        held = struct('loaded', {loaded}, 'before', living_workers());
+      end
+    end
+  case 'release'
+    if ~isempty(held) && ~isempty(held.loaded)
+      parcellfun_set_nproc(numel(held.before));
+      end_workers(setdiff(worker_processes(), held.before));
+      pkg('unload', held.loaded{:});
+    end
+    held = [];
+end
+end
+
+function end_workers(pids)
+for pid = pids
+  kill(pid, 9);
+  waitpid(pid);
+end
+end
+
+function before = living_workers()
+% The workers alive now; those an earlier interrupt left unreaped are reaped.
+[before, dead] = worker_processes();
+for pid = before(logical(dead))
+  waitpid(pid);
+end
+before = before(~dead);
 end
 
 function [available, loaded] = load_parallel_package()

@@ -1,0 +1,78 @@
+function costs = parallel_rows(fun, points, shape, settings, parent)
+% The vectorised fun that UseParallel with one start hands the phases
+% (parallel_batches): the rows of points (one point x(:)' each) cut into
+% one run of consecutive rows per worker, each row evaluated by fun in lb's
+% shape on the workers, the costs in row order. A single row (the lead,
+% NLopt's methods, a known point) is evaluated here. An error of fun in a
+% worker is raised once the batch is back, the first in row order, with
+% fun's own message and identifier, as the one-point call raises it; when
+% the workers cannot run fun at all, this batch and the rest run here, with
+% a notice that says why.
+count = size(points, 1);
+octave = exist('OCTAVE_VERSION', 'builtin');
+if count < 2 || (octave && ~tarvomin_parcellfun('held'))
+  costs = here(fun, points, shape);
+  return;
+end
+workers = settings.workers;
+if isempty(workers) && octave
+  workers = nproc();
+elseif isempty(workers)
+  workers = Inf;   % the whole pool
+end
+chunks = min(workers, count);
+edges = round(linspace(0, count, chunks + 1));
+parts = arrayfun(@(k) points(edges(k) + 1:edges(k + 1), :), 1:chunks, 'UniformOutput', false);
+if octave
+  same = @(value) repmat({value}, 1, chunks);
+  [results, available, trouble] = tarvomin_parcellfun(workers, @rows_in_worker, ...
+    {same(fun), parts, same(shape), same(parent)});
+else
+  results = cell(1, chunks);
+  available = true;
+  trouble = '';
+  parfor (k = 1:chunks, workers)
+    results{k} = rows_in_worker(fun, parts{k}, shape, []);
+  end
+end
+if available && isempty(trouble)
+  [costs, trouble] = gathered(results);
+end
+if ~available || ~isempty(trouble)
+  tarvomin_parcellfun('release');
+  if ~available
+    trouble = 'it needs the Octave package parallel';
+  end
+  notice(settings, sprintf('UseParallel: the batches run one after another: %s.', trouble));
+  costs = here(fun, points, shape);
+end
+end
+
+function [costs, trouble] = gathered(results)
+costs = [];
+trouble = '';
+for k = 1:numel(results)
+  result = results{k};
+  if ~isstruct(result)
+    trouble = 'a worker could not evaluate its rows (parcellfun reported a failure)';
+    return;
+  end
+  if isempty(result.error)
+    costs = [costs; result.costs]; %#ok<AGROW>
+    continue;
+  end
+  if is_missing_in_worker(result.error)
+    trouble = sprintf(['the workers cannot run fun (%s): it calls a function that exists in this ' ...
+      'session only'], result.error.message);
+    return;
+  end
+  rethrow(result.error);
+end
+end
+
+function costs = here(fun, points, shape)
+costs = zeros(size(points, 1), 1);
+for k = 1:size(points, 1)
+  costs(k) = cost_of(fun, reshape(points(k, :), shape));
+end
+end
