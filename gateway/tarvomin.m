@@ -138,8 +138,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    start it evaluates the points of each batch side by
 %                    side instead (what a vectorised fun gets as one call:
 %                    a CMA-ES generation, a step of the search, a grid of
-%                    the pass over the variables), on workers kept for the
-%                    call; the lead, NLopt's methods, fminsearch and the
+%                    the pass over the variables; not with UseVectorized,
+%                    whose fun takes the batch itself), on workers kept for
+%                    the call; the lead, NLopt's methods, fminsearch and the
 %                    known points evaluate one point at a time here, and
 %                    with CheckpointFile so does the search. A batch costs
 %                    a round trip to the workers (about 20 ms in Octave):
