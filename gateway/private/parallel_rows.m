@@ -24,9 +24,7 @@ chunks = min(workers, count);
 edges = round(linspace(0, count, chunks + 1));
 parts = arrayfun(@(k) points(edges(k) + 1:edges(k + 1), :), 1:chunks, 'UniformOutput', false);
 if octave
-  same = @(value) repmat({value}, 1, chunks);
-  [results, available, trouble] = tarvomin_parcellfun(workers, @rows_in_worker, ...
-    {same(fun), parts, same(shape), same(parent)});
+  [results, available, trouble] = on_held_workers(fun, parts, shape, parent, workers);
 else
   results = cell(1, chunks);
   available = true;
@@ -45,6 +43,29 @@ if ~available || ~isempty(trouble)
   end
   notice(settings, sprintf('UseParallel: the batches run one after another: %s.', trouble));
   costs = here(fun, points, shape);
+end
+end
+
+function [results, available, trouble] = on_held_workers(fun, parts, shape, parent, workers)
+% The workers held for the call take the job (fun at rows) once, at the
+% first batch, and then each batch's parts; a package without that way in
+% runs a parcellfun call per batch.
+results = {};
+available = true;
+trouble = '';
+ready = tarvomin_parcellfun('has job');
+if ~ready
+  % A handle straight to the function: the workers find it where this
+  % file is (from an anonymous function made here they would not).
+  [ready, trouble] = tarvomin_parcellfun('job', workers, @rows_in_worker);
+end
+if ready
+  results = tarvomin_parcellfun('run', cellfun(@(rows) {fun, rows, shape, parent}, parts, ...
+    'UniformOutput', false));
+elseif isempty(trouble)
+  same = @(value) repmat({value}, 1, numel(parts));
+  [results, available, trouble] = tarvomin_parcellfun(workers, @rows_in_worker, ...
+    {same(fun), parts, same(shape), same(parent)});
 end
 end
 

@@ -15,7 +15,19 @@ function [results, available, trouble] = tarvomin_parcellfun(workers, job, job_i
 %   available = tarvomin_parcellfun('hold') loads the package for many
 %   calls (a call's batches), so that the workers start once:
 %   tarvomin_parcellfun('release') then does what the end of one call does
-%   (ends the workers started since the hold, and unloads what it loaded).
+%   (ends the workers started since the hold, and unloads what it loaded);
+%   tarvomin_parcellfun('held') says whether a hold is on. While it is,
+%     [ready, trouble] = tarvomin_parcellfun('job', workers, job)
+%   hands job, a function handle, to the workers once: ready is
+%   true when it did, false with trouble '' when the package has no way to
+%   (then run each batch as a call of its own), and false with trouble
+%   saying why when job cannot be sent. Then, until the hold ends,
+%     results = tarvomin_parcellfun('run', inputs)
+%   is {job(inputs{1}{:}), job(inputs{2}{:}), ...} from the workers, each result
+%   [] when job failed there, and tarvomin_parcellfun('has job') says that
+%   the workers have it. Handing job over is most of what a parcellfun call
+%   costs (each worker takes over the session's path anew, about 20 ms), a
+%   run about a millisecond.
 %
 %   An interrupt leaves parcellfun's workers running, or unreaped once the
 %   terminal's Ctrl-C has reached them too; the workers this call (or the
@@ -25,7 +37,17 @@ function [results, available, trouble] = tarvomin_parcellfun(workers, job, job_i
 %   earlier interrupt left unreaped are reaped first.
 persistent held
 if ischar(workers)
-  [results, held] = hold_or_release(workers, held);
+  switch workers
+    case 'job'
+      % available is the second output: here, the trouble.
+      [results, available, held] = start_job(held, job, job_inputs);
+    case 'has job'
+      results = ~isempty(held) && held.job;
+    case 'run'
+      results = run_job(held, job);
+    otherwise
+      [results, held] = hold_or_release(workers, held);
+  end
   return;
 end
 results = {};
@@ -78,7 +100,7 @@ switch action
     if isempty(held)
       [available, loaded] = load_parallel_package();
       if available
-        held = struct('loaded', {loaded}, 'before', living_workers());
+        held = struct('loaded', {loaded}, 'before', living_workers(), 'job', false);
       end
     end
   case 'release'
@@ -89,6 +111,50 @@ switch action
     end
     held = [];
 end
+end
+
+function [ready, trouble, held] = start_job(held, workers, job)
+% As parcellfun hands its function to the workers, once for many runs.
+ready = false;
+trouble = '';
+if isempty(held) || exist('__parcellfun_initialize_job__') ~= 3 || ... %#ok<EXIST>
+    exist('__parcellfun_send_next_args__') ~= 3 || exist('__parcellfun_get_next_result__') ~= 3 %#ok<EXIST>
+  return;
+end
+try
+  __parcellfun_set_nproc_used__(workers);
+  __parcellfun_initialize_job__(job, pwd(), path(), 1, @(varargin) []);
+catch failure
+  trouble = sprintf('parcellfun cannot send fun to the workers (%s)', failure.message);
+  return;
+end
+ready = true;
+held.job = true;
+end
+
+function results = run_job(held, inputs)
+% As parcellfun runs its jobs: each input to the next free worker, the
+% results in the inputs' order. An interrupt ends the workers started since
+% the hold, as above.
+results = cell(1, numel(inputs));
+finished = false;
+unwind_protect
+  sent = 0;
+  left = numel(inputs);
+  while left > 0
+    while sent < numel(inputs) && __parcellfun_send_next_args__(sent + 1, inputs{sent + 1})
+      sent = sent + 1;
+    end
+    [index, result] = __parcellfun_get_next_result__();
+    results(index) = result;
+    left = left - 1;
+  end
+  finished = true;
+unwind_protect_cleanup
+  if ~finished
+    end_workers(setdiff(worker_processes(), held.before));
+  end
+end_unwind_protect
 end
 
 function end_workers(pids)
