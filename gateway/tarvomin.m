@@ -143,8 +143,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    the call; the lead, NLopt's methods, fminsearch and the
 %                    known points evaluate one point at a time here, and
 %                    with CheckpointFile so does the search. A batch costs
-%                    a round trip to the workers (about 20 ms in Octave):
-%                    it pays for a cost of tens of ms or more. The
+%                    about a millisecond more than its slowest worker's
+%                    points: it pays for a cost of milliseconds or more. The
 %                    results are the same either way, bit for bit. An
 %                    error of fun in a worker reaches you with its own
 %                    message and identifier once the workers are done, and

@@ -60,8 +60,17 @@ if ~ready
   [ready, trouble] = tarvomin_parcellfun('job', workers, @rows_in_worker);
 end
 if ready
-  results = tarvomin_parcellfun('run', cellfun(@(rows) {fun, rows, shape, parent}, parts, ...
-    'UniformOutput', false));
+  try
+    results = tarvomin_parcellfun('run', cellfun(@(rows) {fun, rows, shape, parent}, parts, ...
+      'UniformOutput', false));
+  catch failure
+    % fun holds a value that cannot be sent (found at the first send, before
+    % any worker has a part): run here. Anything else goes on.
+    if isempty(strfind(failure.message, 'save_binary'))
+      rethrow(failure);
+    end
+    trouble = sprintf('parcellfun cannot send fun to the workers (%s)', failure.message);
+  end
 elseif isempty(trouble)
   same = @(value) repmat({value}, 1, numel(parts));
   [results, available, trouble] = tarvomin_parcellfun(workers, @rows_in_worker, ...

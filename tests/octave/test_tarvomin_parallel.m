@@ -154,6 +154,16 @@ assert(isequal(got, serial) && strncmp(text, notice, numel(notice)) && ...
   'cost %.17g, serial %.17g; it printed:\n%s', got.fval, serial.fval, text);
 assert(isempty(tarvomin_test_child_octaves()), 'workers are left: %s', ...
   mat2str(tarvomin_test_child_octaves()));
+% A closure over a value that parcellfun cannot send (the package prints
+% a line of its own before the notice).
+map = containers.Map();
+map('shift') = 0;
+text = evalc('got = call(@(x) tarvomex_test_sphere(x) + map(''shift''), lb, ub, options{:}, ''UseParallel'', true);');
+start = 'tarvomin: UseParallel: the batches run one after another: parcellfun cannot send fun to the workers (';
+assert(isequal(got, serial) && ~isempty(strfind(text, start)) && ...
+  strcmp(text(end - numel(serial_text) + 1:end), serial_text), ...
+  'a closure over a containers.Map: cost %.17g, serial %.17g; it printed:\n%s', got.fval, ...
+  serial.fval, text);
 end
 
 function f = local_sphere(x)
