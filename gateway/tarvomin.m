@@ -206,7 +206,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                         of what the known points and the search leave),
 %                         before the search;
 %                      2. the search on 0.3% of the budget (its options
-%                         shape it: Seed, Starts, UseParallel, Resolution);
+%                         shape it: Seed, Resolution);
 %                      3. from the best point so far, CMA-ES
 %                         (rotation-invariant, for correlated variables) on
 %                         70% of what is left (up to 85% from 10 variables
