@@ -1,14 +1,15 @@
-function parallel_timing(out_file, repetitions)
+function parallel_timing(out_file, repetitions, budgets)
 % Wall time of tarvomin's default scheme with a cost of 10 ms a call
 % (pause(0.01)) in N = 10 variables: one start serial against UseParallel
-% with 4 workers (each batch's rows side by side), at 400 and at 4,000
-% evaluations, and Starts 4 serial against side by side on 4 workers at
-% 400. The calls of a repetition alternate; the medians and their ratios
+% with 4 workers (each batch's rows side by side), at each of budgets
+% (default 400 and 4,000 evaluations), and Starts 4 serial against side by
+% side on 4 workers at 400. The calls of a repetition alternate; the medians and their ratios
 % are saved to out_file, with where the time of one start goes: the
 % evaluations made one at a time (the lead, NLopt's methods) and those in
 % batches, and the number of batches (each one round trip to the workers).
 % Every parallel result is checked to be the serial one, bit for bit.
 if nargin < 2, repetitions = 3; end
+if nargin < 3, budgets = [400 4000]; end
 warning('off', 'all');
 pkg load parallel
 parcellfun_set_nproc(4);   % the workers start before the timing
@@ -16,8 +17,9 @@ n = 10;
 lb = -5 * ones(1, n);
 ub = 5 * ones(1, n);
 cost = @paused_cost;
-cases = struct('name', {'one start, 400', 'one start, 4000', 'Starts 4, 400'}, ...
-  'options', {{'MaxFunEvals', 400}, {'MaxFunEvals', 4000}, {'MaxFunEvals', 400, 'Starts', 4}});
+cases = struct('name', [arrayfun(@(b) sprintf('one start, %d', b), budgets, 'UniformOutput', false), ...
+  {'Starts 4, 400'}], 'options', [arrayfun(@(b) {'MaxFunEvals', b}, budgets, 'UniformOutput', false), ...
+  {{'MaxFunEvals', 400, 'Starts', 4}}]);
 lines = {};
 for c = 1:numel(cases)
   options = [cases(c).options, {'Display', 'off', 'Workers', 4}];
@@ -38,7 +40,7 @@ for c = 1:numel(cases)
     'same bits: %d'], cases(c).name, serial, parallel, parallel / serial, repetitions, same); %#ok<AGROW>
   fprintf('%s\n', lines{end});
 end
-for budget = [400 4000]
+for budget = budgets
   [single, batched, batches, largest] = batch_shape(lb, ub, budget);
   lines{end + 1} = sprintf(['one start, %d: %d evaluations one at a time, %d in %d batches ' ...
     '(largest %d rows)'], budget, single, batched, batches, largest); %#ok<AGROW>
