@@ -95,7 +95,12 @@ elseif reason == 0 && any([runs.reason] == 3)
   % The time limit cut a later start short, or left it out.
   reason = 3;
 end
+flags = start_flags(runs);
 exitflag = exit_flag_of(reason);
+if reason == 0
+  % -2 when the best start, and so every one, found no finite cost.
+  exitflag = flags(best);
+end
 if isempty(outputs) || isempty(outputs{best})
   output = output_struct(settings, 0, 0, stop_message(max(reason, 1), settings, 0));
 else
@@ -112,14 +117,25 @@ else
 end
 output.funcCount = sum([runs.funccount]) + known.funccount;
 output.iterations = sum([runs.iterations]);
-output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', exit_flag_of([runs.reason])'];
+output.starts = [[runs.seed]', [runs.fval]', [runs.funccount]', flags'];
 message = output.message;
 if known.funccount > 0
   [x, fval, output.initialPoints, message] = take_known_point(known, x, fval, message, ...
     isnan(known.reason));
   output.message = message;
+  if exitflag == -2 && isfinite(fval)
+    exitflag = 0;   % a known point has a finite cost
+  end
 end
 if isfield(output, 'hybrid')
   message = [message ' ' output.hybrid.message];
 end
+end
+
+function flags = start_flags(runs)
+% Each start's own exit flag: -2 for one that spent its budget without a
+% finite cost (no_finite_cost), which its reason does not tell apart.
+flags = exit_flag_of([runs.reason]);
+none = [runs.reason] == 0 & [runs.funccount] > 0 & (isnan([runs.fval]) | [runs.fval] == Inf);
+flags(none) = -2;
 end
