@@ -80,23 +80,9 @@ end
 
 function [costs, trouble] = gathered(results)
 costs = [];
-trouble = '';
-for k = 1:numel(results)
-  result = results{k};
-  if ~isstruct(result)
-    trouble = 'a worker could not evaluate its rows (parcellfun reported a failure)';
-    return;
-  end
-  if isempty(result.error)
-    costs = [costs; result.costs]; %#ok<AGROW>
-    continue;
-  end
-  if is_missing_in_worker(result.error)
-    trouble = sprintf(['the workers cannot run fun (%s): it calls a function that exists in this ' ...
-      'session only'], result.error.message);
-    return;
-  end
-  rethrow(result.error);
+trouble = first_worker_failure(results, 'evaluate its rows');
+if isempty(trouble)
+  costs = cell2mat(cellfun(@(result) result.costs(:), results(:), 'UniformOutput', false));
 end
 end
 

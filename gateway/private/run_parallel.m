@@ -59,7 +59,7 @@ else
   end
 end
 if isempty(trouble)
-  trouble = first_failure(results);
+  trouble = first_worker_failure(results, 'run its start');
 end
 if ~isempty(trouble)
   notice(settings, sprintf('the starts run one after another: %s.', trouble));
@@ -73,29 +73,5 @@ runs = struct('seed', num2cell(seeds), 'fval', {results.fval}, 'x', {results.x},
 ran = true;
 if isfield(outputs{1}, 'checkpoint')
   resumed = sum(cellfun(@(o) o.checkpoint.resumedFuncCount, outputs));
-end
-end
-
-function trouble = first_failure(results)
-% The first start in seed order that failed decides, as it would one
-% start after another: a genuine error is raised, and what could not run
-% in a worker is returned as the cause.
-trouble = '';
-for k = 1:numel(results)
-  result = results{k};
-  if ~isstruct(result)
-    trouble = 'a worker could not run its start (parcellfun reported a failure)';
-    return;
-  end
-  if isempty(result.error)
-    continue;
-  end
-  if is_missing_in_worker(result.error)
-    trouble = sprintf(['the workers cannot run fun (%s): it calls a function that exists in this ' ...
-      'session only, such as a subfunction of your file called from an anonymous function, or a ' ...
-      'function defined at the prompt'], result.error.message);
-    return;
-  end
-  rethrow(result.error);
 end
 end
