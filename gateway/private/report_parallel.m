@@ -20,8 +20,9 @@ for k = 1:numel(runs)
     best = runs(k).fval;
     best_x = runs(k).x;
   end
-  if phase_watch('scheme')
-    % In a scheme of phases the watch counts from the lead's end.
+  if phase_watch('scheme') && ~isfield(settings.hybrid, 'lead_share')
+    % In a scheme of phases the watch counts from the lead's end (the
+    % default scheme's starts are whole calls, each one iteration here).
     if phase_watch('active') && phase_watch('report', evaluations, k, best_x, best, NaN)
       stopped = true;
       return;

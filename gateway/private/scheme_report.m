@@ -5,26 +5,7 @@ function output = scheme_report(output, settings, phases, fval, exitflag, lead)
 % phases' own summed (subdomain cycles, CMA-ES generations, grids of the
 % pass, runs of NLopt's methods); algorithm, what ran; and message, why the
 % call stopped, then where its result came from.
-phases = phases([phases.funcCount] > 0);
-if ~isempty(phases)
-  own = [phases.fvalAfter];
-  after = own;
-  best = NaN;
-  for k = 1:numel(own)
-    best = lower_of(best, own(k));
-    after(k) = best;
-  end
-  % The result of the call is the lowest of all, also when it came before
-  % the phases (a known point of a call with none left to run). Before the
-  % first evaluation there is no cost: Inf, which every cost improves on
-  % (and which, unlike NaN, compares equal to itself).
-  after(end) = fval;
-  before = [Inf, after(1:end - 1)];
-  before = num2cell(before);
-  after = num2cell(after);
-  [phases.fvalBefore] = before{:};
-  [phases.fvalAfter] = after{:};
-end
+phases = phases_report(phases, fval);
 output.phases = phases;
 output.iterations = sum([phases.iterations]);
 output.algorithm = algorithm_of(settings, phases, lead);
@@ -33,13 +14,6 @@ if exitflag == -2
   output.message = no_finite_cost_sentence(fval, output.funcCount);
 else
   output.message = [output.message ' ' where_it_came_from(phases, fval)];
-end
-end
-
-function best = lower_of(best, fval)
-% NaN never wins, -Inf always does.
-if fval < best || (isnan(best) && ~isnan(fval))
-  best = fval;
 end
 end
 
