@@ -31,7 +31,9 @@ else
   stopped = report_parallel(runs, settings, callbacks);
 end
 [x, fval, exitflag, output, message] = best_start(runs, outputs, stopped, known, settings);
-complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
+% A start the stall rule ended (reason 4) ended on its own.
+complete = ~stopped && all([runs.reason] <= 1 | [runs.reason] == 4) && exitflag ~= -5 && ...
+  toc(clock) < settings.max_time;
 call = end_call(call, settings, lb, x, fval, exitflag, output, message, complete);
 if complete && ~isempty(settings.checkpoint)
   % The call's checkpoint holds the result: the starts' own go.

@@ -29,6 +29,8 @@ switch reason
     if strcmp(why, 'stall')
       message = stall_message(settings);
     end
+  case 4
+    message = stall_message(settings);
   otherwise
     message = sprintf('The time limit of %s seconds passed.', exact_text(settings.max_time));
 end

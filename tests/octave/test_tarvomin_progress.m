@@ -480,6 +480,7 @@ rows = {
   quadratic,               {'MaxStallEvaluations', 500, 'HybridFcn', 'none'},         1500
   @(x) quadratic(x) + 1e9, {'MaxStallEvaluations', 500, 'TolFun', 1e-6},              1500
   quadratic,               {'MaxStallEvaluations', 2000, 'HybridFcn', 'bobyqa'},      4000
+  quadratic,               {'MaxStallEvaluations', 500, 'Starts', 2},                 3000
 };
 for i = 1:size(rows, 1)
   [cost, options, most] = rows{i, :};
