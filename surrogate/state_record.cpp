@@ -14,14 +14,11 @@
 //   adaptation  best, step, successes, failures, weight index
 //   design      D x d
 //   pending     k x d
-//   model       refits, tolerance, the inverse's triangle q (q + 1) / 2
-//               (only when fitted); A itself follows from the points
+//   model       refits, tolerance; when fitted, the inverse's triangle
+//               q (q + 1) / 2 and the coefficients q
 //   generator   state (4 x 2), has_spare, spare
 // The header alone fixes the length, which load checks before it allocates
-// anything. A loaded inverse must still solve the system within the model's
-// tolerance, as every tell leaves it (the same computation, so the same
-// residual): a damaged one that passes every range check is refused by its
-// residual.
+// anything.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -80,10 +77,12 @@ void read_model(Reader* r, bool fitted, SurrogateState* s) {
     if (r->ok() && model.tolerance == 0) r->fail("its fitted model has no tolerance.");
     model.size = d + 1 + static_cast<long long>(s->costs.size());
     model.inverse = r->values("the model's inverse", triangle(model.size), -kHuge, kHuge);
+    const std::vector<double> coefficients = r->values("the model's coefficients", model.size, -kHuge, kHuge);
     if (!r->ok()) return;
     model.fitted = true;
-    if (!surrogate_refresh(s) || !(model.residual <= model.tolerance)) {
-        r->fail("the model's inverse does not fit its points.");
+    if (!surrogate_refresh(s) || !(model.residual <= model.tolerance) ||
+        !std::equal(coefficients.begin(), coefficients.end(), model.coefficients.begin())) {
+        r->fail("the model's inverse does not give its coefficients.");
     }
 }
 
@@ -108,7 +107,7 @@ SurrogateRecordLayout surrogate_record_layout(int d, int design_size, long long 
     l.design = l.adaptation + 5;
     l.pending = l.design + static_cast<long long>(design_size) * d;
     l.model = l.pending + pending * d;
-    l.stream = l.model + 2 + (fitted ? triangle(d + 1 + m) : 0);
+    l.stream = l.model + 2 + (fitted ? triangle(d + 1 + m) + d + 1 + m : 0);
     l.length = l.stream + 10;
     return l;
 }
@@ -151,7 +150,10 @@ void surrogate_save_state_to(const SurrogateState& s, double* record) {
     w.put(s.pending);
     w.put(static_cast<double>(s.model.refits));
     w.put(s.model.tolerance);
-    if (s.model.fitted) w.put(s.model.inverse);
+    if (s.model.fitted) {
+        w.put(s.model.inverse);
+        w.put(s.model.coefficients);
+    }
     for (uint64_t word : s.stream.state) w.put_word(word);
     w.put(s.stream.has_spare ? 1 : 0);
     w.put(s.stream.spare);

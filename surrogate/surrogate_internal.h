@@ -105,7 +105,7 @@ struct SurrogateRecordLayout {
     long long adaptation = 0;  // best, step, successes, failures, weight index
     long long design = 0;      // design points x d (always stored)
     long long pending = 0;     // pending x d
-    long long model = 0;       // refits, tolerance, then the inverse's triangle when fitted
+    long long model = 0;       // refits, tolerance, then the inverse's triangle and the coefficients when fitted
     long long stream = 0;
     long long length = 0;
 };
