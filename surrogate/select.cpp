@@ -15,21 +15,12 @@
 
 namespace {
 
-double squared_distance(const double* a, const double* b, int d) {
-    double sum = 0;
-    for (int i = 0; i < d; ++i) {
-        const double t = a[i] - b[i];
-        sum += t * t;
-    }
-    return sum;
-}
-
 // Each candidate's squared distance to the nearest of `points` lowered to it.
 void include_in_nearest(const std::vector<double>& candidates, const double* points, int count, int d,
                         std::vector<double>* nearest) {
     for (size_t c = 0; c < nearest->size(); ++c) {
         for (int k = 0; k < count; ++k) {
-            const double s = squared_distance(&candidates[c * d], points + static_cast<size_t>(k) * d, d);
+            const double s = surrogate_squared_distance(&candidates[c * d], points + static_cast<size_t>(k) * d, d);
             (*nearest)[c] = std::min((*nearest)[c], s);
         }
     }
@@ -74,7 +65,7 @@ long long farthest_candidate(const std::vector<double>& distance, const std::vec
 
 }  // namespace
 
-double surrogate_min_distance(int d) { return 1e-3 * std::sqrt(static_cast<double>(d)) / 4; }
+double surrogate_min_distance(int d) { return 1e-3 * std::sqrt(static_cast<double>(d)); }
 
 void surrogate_select(SurrogateState* state, const std::vector<double>& candidates, int k,
                       std::vector<double>* chosen) {

@@ -14,7 +14,7 @@
 //   adaptation  best, step, successes, failures, weight index
 //   design      D x d
 //   pending     k x d
-//   model       refits, tolerance; when fitted, the inverse's triangle
+//   model       refits, fitted_at, tolerance; when fitted, the inverse's triangle
 //               q (q + 1) / 2 and the coefficients q
 //   generator   state (4 x 2), has_spare, spare
 // The header alone fixes the length, which load checks before it allocates
@@ -69,6 +69,7 @@ void read_model(Reader* r, bool fitted, SurrogateState* s) {
     const int d = static_cast<int>(s->free_variables.size());
     SurrogateModel& model = s->model;
     model.refits = r->count("the refits", 0, kMaxCount);
+    model.fitted_at = r->count("the points at the latest fit", 0, static_cast<double>(s->costs.size()));
     model.tolerance = r->finite("the model's tolerance");
     if (r->ok() && !(model.tolerance == 0 || (model.tolerance >= kSurrogateRefitTolerance && model.tolerance <= 1))) {
         r->fail("the model's tolerance is out of its range.");
@@ -107,7 +108,7 @@ SurrogateRecordLayout surrogate_record_layout(int d, int design_size, long long 
     l.design = l.adaptation + 5;
     l.pending = l.design + static_cast<long long>(design_size) * d;
     l.model = l.pending + pending * d;
-    l.stream = l.model + 2 + (fitted ? triangle(d + 1 + m) + d + 1 + m : 0);
+    l.stream = l.model + 3 + (fitted ? triangle(d + 1 + m) + d + 1 + m : 0);
     l.length = l.stream + 10;
     return l;
 }
@@ -149,6 +150,7 @@ void surrogate_save_state_to(const SurrogateState& s, double* record) {
     w.put(s.design);
     w.put(s.pending);
     w.put(static_cast<double>(s.model.refits));
+    w.put(static_cast<double>(s.model.fitted_at));
     w.put(s.model.tolerance);
     if (s.model.fitted) {
         w.put(s.model.inverse);

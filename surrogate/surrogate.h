@@ -87,6 +87,7 @@ struct SurrogateModel {
     // (an ill-conditioned system that a refit would not make more accurate).
     double tolerance = 0;
     long long refits = 0;           // fits from scratch after the first
+    long long fitted_at = 0;        // points told at the latest fit from scratch
 };
 
 struct SurrogateState {

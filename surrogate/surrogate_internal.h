@@ -27,8 +27,19 @@ constexpr int kSurrogateWeightCount = 4;
 constexpr double kSurrogateWeights[kSurrogateWeightCount] = {0.3, 0.5, 0.8, 0.95};
 // The model's tolerance at least (fitted values lie in [0, 1]).
 constexpr double kSurrogateRefitTolerance = 1e-6;
+// A residual that still ranks candidates well enough to wait for a refit.
+constexpr double kSurrogateLooseTolerance = 1e-2;
 // Steps of iterative refinement before a fit from scratch.
 constexpr int kSurrogateRefinements = 4;
+
+inline double surrogate_squared_distance(const double* a, const double* b, int d) {
+    double sum = 0;
+    for (int i = 0; i < d; ++i) {
+        const double t = a[i] - b[i];
+        sum += t * t;
+    }
+    return sum;
+}
 
 // initial_design.cpp
 // 2 (d + 1) points of a symmetric Latin hypercube in [0, 1]^d, row by row,
@@ -54,6 +65,8 @@ void surrogate_add_points(SurrogateState* state);
 bool surrogate_refresh(SurrogateState* state);
 // The coefficients from the inverse and the values (O(size^2)).
 void surrogate_update_coefficients(SurrogateModel* model, int dimension);
+// sum a_j b_j in a fixed order (four interleaved partial sums).
+double surrogate_dot(const double* a, const double* b, long long count);
 // y = A x for the packed symmetric A of the given size.
 void surrogate_symmetric_product(const std::vector<double>& packed, long long size, const double* x, double* y);
 // Model values and squared distances to the nearest point told of `count`
@@ -105,7 +118,7 @@ struct SurrogateRecordLayout {
     long long adaptation = 0;  // best, step, successes, failures, weight index
     long long design = 0;      // design points x d (always stored)
     long long pending = 0;     // pending x d
-    long long model = 0;       // refits, tolerance, then the inverse's triangle and the coefficients when fitted
+    long long model = 0;       // refits, fitted_at, tolerance, then the inverse's triangle and the coefficients when fitted
     long long stream = 0;
     long long length = 0;
 };

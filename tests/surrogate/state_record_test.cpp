@@ -195,13 +195,14 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
         {"design point outside", set([](L l) { return l.design + 2; }, -0.1)},
         {"pending point outside", set([](L l) { return l.pending + 1; }, 2)},
         {"negative refits", set([](L l) { return l.model; }, -1)},
-        {"zero tolerance", set([](L l) { return l.model + 1; }, 0)},
-        {"tolerance too small", set([](L l) { return l.model + 1; }, 1e-9)},
-        {"NaN tolerance", set([](L l) { return l.model + 1; }, kNaN)},
+        {"fitted after the points", add([](L l) { return l.model + 1; }, 1e3)},
+        {"zero tolerance", set([](L l) { return l.model + 2; }, 0)},
+        {"tolerance too small", set([](L l) { return l.model + 2; }, 1e-9)},
+        {"NaN tolerance", set([](L l) { return l.model + 2; }, kNaN)},
         {"NaN in the inverse", set([](L l) { return l.model + 5; }, kNaN)},
         // Row d + 2, column d + 1: among the points' part, which the
         // coefficients depend on (the tail's part multiplies zeros).
-        {"inverse entry off", add([](L l) { return l.model + 2 + 15 + 4; }, 1e-6)},
+        {"inverse entry off", add([](L l) { return l.model + 3 + 15 + 4; }, 1e-6)},
         {"inverse's last entry off", [triangle_end](std::vector<double>* r, L) { (*r)[triangle_end - 1] *= 1.01; }},
         {"a coefficient off", [](std::vector<double>* r, L l) { (*r)[l.stream - 2] *= 1 + 1e-15; }},
         {"generator half too large", set([](L l) { return l.stream + 2; }, 1e10)},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "problems.h"
 #include "surrogate.h"
 #include "surrogate_internal.h"
 
@@ -17,35 +18,9 @@ namespace surrogate_test {
 
 using Cost = std::function<double(const double* x, int n)>;
 
-// The optimum of the shifted problems: away from the centre and the faces
-// of [-5, 5].
-inline double optimum(int i) { return 1.3 - 0.61 * (i % 4); }
-
-inline double sphere(const double* x, int n) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += (x[i] - optimum(i)) * (x[i] - optimum(i));
-    return sum;
-}
-
-// Rosenbrock's valley with its optimum at (1, ..., 1).
-inline double rosenbrock(const double* x, int n) {
-    double sum = 0;
-    for (int i = 0; i + 1 < n; ++i) {
-        const double a = x[i] * x[i] - x[i + 1], b = x[i] - 1;
-        sum += 100 * a * a + b * b;
-    }
-    return sum;
-}
-
-// Many local minima on a bowl.
-inline double rastrigin(const double* x, int n) {
-    double sum = 10.0 * n;
-    for (int i = 0; i < n; ++i) {
-        const double z = x[i] - optimum(i);
-        sum += z * z - 10 * std::cos(2 * 3.14159265358979323846 * z);
-    }
-    return sum;
-}
+using surrogate_problems::rastrigin;
+using surrogate_problems::rosenbrock;
+using surrogate_problems::sphere;
 
 inline SurrogateSettings box_settings(int n, double low, double high, long long budget, uint64_t seed) {
     SurrogateSettings s;
