@@ -6,9 +6,11 @@
 // box's centre with sigma a fifth of the range and restarts as it does in
 // tarvomin.
 //   surrogate_quality [SEEDS [N...]]   (11 seeds, N = 2 5 10 20 by default)
-// Prints one markdown row per problem and N.
+// Prints one markdown row per problem and N; PROBLEMS=name,name,... in the
+// environment picks some problems only (to run several processes at once).
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
     const int per_variable[] = {10, 20, 50, 100};
     for (int n : dimensions) {
         for (const Problem& p : surrogate_problems::kProblems) {
+            const char* only = std::getenv("PROBLEMS");
+            if (only && !std::strstr(only, p.name)) continue;
             std::printf("| %s | %d |", p.name, n);
             for (int b : per_variable) {
                 const long long budget = static_cast<long long>(b) * n;

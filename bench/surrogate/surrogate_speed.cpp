@@ -1,9 +1,11 @@
-// Time per evaluation of the surrogate method itself: one ask of one point
-// and its tell, at N = 2, 10 and 20 variables after 10, 100 and 100 N points
-// told (states prepared once on the sphere; each timed step starts from a
-// copy of the prepared state, the copy untimed). "refit" times a fit from
-// scratch of the same states, which the method makes only when an updated
-// inverse has lost its accuracy.
+// Time per evaluation of the surrogate method itself: asks of one point and
+// their tells, at N = 2, 10 and 20 variables after 10, 100 and 100 N points
+// told (states prepared once on the Rastrigin function; each iteration runs
+// kSteps steps from a copy of the prepared state, the copy untimed, so that
+// refits count as often as they come). eval_s is the time per evaluation,
+// in seconds (m: milli, u: micro).
+// "refit" times a fit from scratch of the same states, which the method
+// makes only when an updated inverse has lost its accuracy.
 //   surrogate_speed [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,8 @@
 #include "surrogate_internal.h"
 
 namespace {
+
+constexpr int kSteps = 10;
 
 // Budget 100 N: the perturbation probability of a phase of that length.
 const SurrogateState& prepared(int n, long long points) {
@@ -50,13 +54,17 @@ void step(benchmark::State& bench) {
         bench.PauseTiming();
         SurrogateState state = start;
         bench.ResumeTiming();
-        surrogate_ask(&state, 1, &x);
-        surrogate_tell(&state, {surrogate_problems::rastrigin(x.data(), n)});
+        for (int k = 0; k < kSteps; ++k) {
+            surrogate_ask(&state, 1, &x);
+            surrogate_tell(&state, {surrogate_problems::rastrigin(x.data(), n)});
+        }
         refits += state.model.refits - start.model.refits;
         benchmark::DoNotOptimize(state.model.coefficients.data());
     }
     bench.counters["points"] = static_cast<double>(points);
     bench.counters["refits"] = static_cast<double>(refits);
+    bench.counters["eval_s"] = benchmark::Counter(static_cast<double>(bench.iterations()) * kSteps,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void refit(benchmark::State& bench) {
