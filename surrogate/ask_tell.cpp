@@ -150,7 +150,7 @@ bool surrogate_best(const SurrogateState& state, std::vector<double>* point, dou
     if (state.best < 0) return false;
     const int d = static_cast<int>(state.free_variables.size());
     point->resize(state.settings.dimension);
-    surrogate_to_box(state, &state.points[static_cast<size_t>(state.best) * d], point->data());
+    surrogate_to_box(state, state.points.data() + static_cast<size_t>(state.best) * d, point->data());
     *cost = state.costs[state.best];
     return true;
 }

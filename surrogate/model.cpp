@@ -319,7 +319,7 @@ void surrogate_evaluate(const SurrogateState& state, const double* points, int c
         std::fill(squared.begin(), squared.end(), 0.0);
         for (int i = 0; i < d; ++i) {
             const double xi = x[i];
-            const double* column = &columns[static_cast<size_t>(i) * m];
+            const double* column = columns.data() + static_cast<size_t>(i) * m;
             for (long long j = 0; j < m; ++j) {
                 const double t = xi - column[j];
                 squared[j] += t * t;
