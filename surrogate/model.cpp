@@ -299,31 +299,76 @@ bool surrogate_refresh(SurrogateState* state) {
     return std::isfinite(model.residual);
 }
 
+namespace {
+
+// squared[j] = |x - x_j|^2 for every point told, summed coordinate by
+// coordinate over the columns (each sum in the coordinates' order; the
+// compiler may vectorise across points).
+void squared_distances(const double* x, const std::vector<double>& columns, int d, long long m, double* squared) {
+    std::fill(squared, squared + m, 0.0);
+    for (int i = 0; i < d; ++i) {
+        const double xi = x[i];
+        const double* column = columns.data() + static_cast<size_t>(i) * m;
+        for (long long j = 0; j < m; ++j) {
+            const double t = xi - column[j];
+            squared[j] += t * t;
+        }
+    }
+}
+
+// The same from the reference point's squared distances, for an x that
+// differs from it in the coordinates `moved` only: O(m |moved|).
+void squared_distances_from(const double* x, const double* reference, const std::vector<int>& moved,
+                            const std::vector<double>& columns, const std::vector<double>& reference_squared,
+                            long long m, double* squared) {
+    std::copy(reference_squared.begin(), reference_squared.end(), squared);
+    for (int i : moved) {
+        const double xi = x[i], ri = reference[i];
+        const double* column = columns.data() + static_cast<size_t>(i) * m;
+        for (long long j = 0; j < m; ++j) {
+            const double t = xi - column[j], u = ri - column[j];
+            squared[j] += t * t - u * u;
+        }
+    }
+    for (long long j = 0; j < m; ++j) squared[j] = std::max(0.0, squared[j]);
+}
+
+}  // namespace
+
 void surrogate_evaluate(const SurrogateState& state, const double* points, int count, double* values,
-                        double* nearest_squared) {
+                        double* nearest_squared, const double* reference) {
     // The points told coordinate by coordinate, so that each candidate's
-    // squared distances to all of them are summed side by side, each in the
-    // order of the coordinates (the compiler may vectorise across points;
-    // every sum keeps its order).
+    // squared distances to all of them are summed side by side. Late in a
+    // phase most candidates move one or two coordinates of the best point:
+    // their distances follow from the best point's in O(m) per coordinate
+    // moved instead of O(m d).
     const int d = static_cast<int>(state.free_variables.size());
     const long long m = static_cast<long long>(state.costs.size());
     std::vector<double> columns(static_cast<size_t>(m) * d);
     for (long long j = 0; j < m; ++j) {
         for (int i = 0; i < d; ++i) columns[static_cast<size_t>(i) * m + j] = state.points[static_cast<size_t>(j) * d + i];
     }
+    std::vector<double> reference_squared;
+    if (reference) {
+        reference_squared.resize(m);
+        squared_distances(reference, columns, d, m, reference_squared.data());
+    }
     const SurrogateModel& model = state.model;
     const bool fitted = model.fitted && model.size == d + 1 + m;
     std::vector<double> squared(m), cubed(m);
+    std::vector<int> moved;
     for (int k = 0; k < count; ++k) {
         const double* x = points + static_cast<size_t>(k) * d;
-        std::fill(squared.begin(), squared.end(), 0.0);
-        for (int i = 0; i < d; ++i) {
-            const double xi = x[i];
-            const double* column = columns.data() + static_cast<size_t>(i) * m;
-            for (long long j = 0; j < m; ++j) {
-                const double t = xi - column[j];
-                squared[j] += t * t;
+        moved.clear();
+        if (reference) {
+            for (int i = 0; i < d; ++i) {
+                if (x[i] != reference[i]) moved.push_back(i);
             }
+        }
+        if (reference && 2 * static_cast<int>(moved.size()) < d) {
+            squared_distances_from(x, reference, moved, columns, reference_squared, m, squared.data());
+        } else {
+            squared_distances(x, columns, d, m, squared.data());
         }
         double nearest = std::numeric_limits<double>::infinity();
         for (long long j = 0; j < m; ++j) nearest = std::min(nearest, squared[j]);

@@ -72,7 +72,9 @@ void surrogate_select(SurrogateState* state, const std::vector<double>& candidat
     const int d = static_cast<int>(state->free_variables.size());
     const int count = static_cast<int>(candidates.size() / d);
     std::vector<double> values(count), nearest(count);
-    surrogate_evaluate(*state, candidates.data(), count, values.data(), nearest.data());
+    // Candidates perturb the best point: its distances are the reference.
+    const double* best = state->best >= 0 ? state->points.data() + static_cast<size_t>(state->best) * d : nullptr;
+    surrogate_evaluate(*state, candidates.data(), count, values.data(), nearest.data(), best);
     include_in_nearest(candidates, chosen->data(), static_cast<int>(chosen->size() / d), d, &nearest);
     std::vector<double> distance(count);
     std::vector<char> taken(count, 0);

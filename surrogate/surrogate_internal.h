@@ -70,9 +70,11 @@ double surrogate_dot(const double* a, const double* b, long long count);
 // y = A x for the packed symmetric A of the given size.
 void surrogate_symmetric_product(const std::vector<double>& packed, long long size, const double* x, double* y);
 // Model values and squared distances to the nearest point told of `count`
-// points (row by row, d values each).
+// points (row by row, d values each). A reference point (or null), from
+// which most of the points differ in a few coordinates only, makes their
+// distances cheaper.
 void surrogate_evaluate(const SurrogateState& state, const double* points, int count, double* values,
-                        double* nearest_squared);
+                        double* nearest_squared, const double* reference = nullptr);
 
 // candidates.cpp
 // The probability of perturbing each coordinate after `evaluations` points.

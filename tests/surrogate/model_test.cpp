@@ -141,6 +141,27 @@ TEST(Model, InaccurateInverseIsRepairedByTheNextTell) {
     }
 }
 
+// Candidates that move a few coordinates of a reference point get their
+// distances from the reference's: the same values and nearest distances as
+// summed in full, to rounding.
+TEST(Model, DistancesFromAReferenceAgreeWithFullSums) {
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE("n = " + std::to_string(size.n));
+        SurrogateState state = after(size.n, size.told);
+        std::vector<double> candidates;
+        surrogate_candidates(&state, 200, &candidates);
+        const int count = static_cast<int>(candidates.size() / size.n);
+        const double* best = &state.points[static_cast<size_t>(state.best) * size.n];
+        std::vector<double> full(count), full_nearest(count), from(count), from_nearest(count);
+        surrogate_evaluate(state, candidates.data(), count, full.data(), full_nearest.data());
+        surrogate_evaluate(state, candidates.data(), count, from.data(), from_nearest.data(), best);
+        for (int k = 0; k < count; ++k) {
+            EXPECT_NEAR(from[k], full[k], 1e-9) << "candidate " << k;
+            EXPECT_NEAR(from_nearest[k], full_nearest[k], 1e-12 + 1e-9 * full_nearest[k]) << "candidate " << k;
+        }
+    }
+}
+
 TEST(Model, FittedValuesAreFiniteClippedAndScaled) {
     const double big = 1.7e308;
     const struct {
