@@ -29,10 +29,12 @@ constexpr const char* OBJECTIVE_FAILED = "tarvomin:objectiveFailed";
 constexpr const char* OBJECTIVE_NO_RESULT = "tarvomin:objectiveNoResult";
 constexpr const char* BAD_OBJECTIVE_RESULT = "tarvomin:badObjectiveResult";
 constexpr const char* OUTPUT_FCN_FAILED = "tarvomin:outputFcnFailed";
-// A checkpoint's search state that this engine cannot go on from, and a
-// checkpoint file that cannot be put in place.
+// A checkpoint's search state that this engine cannot go on from, a
+// checkpoint file that cannot be put in place, and one that another process
+// holds.
 constexpr const char* BAD_CHECKPOINT = "tarvomin:badCheckpoint";
 constexpr const char* CHECKPOINT_UNWRITABLE = "tarvomin:checkpointUnwritable";
+constexpr const char* CHECKPOINT_IN_USE = "tarvomin:checkpointInUse";
 // A local finish of NLopt asked of a build without NLopt.
 constexpr const char* HYBRID_UNAVAILABLE = "tarvomin:hybridUnavailable";
 constexpr const char* NLOPT_MISSING =

@@ -32,8 +32,14 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              shape inside the box, and must return a real numeric
 %              scalar. NaN means "no value here": the search takes it as
 %              the worst cost, and once fun has returned any other cost,
-%              the result is never NaN. Inf is a cost like any other. A
-%              handle to a function by name that cannot be found, such as
+%              the result is never NaN. Inf is a cost like any other, above
+%              every finite one. -Inf is the lowest cost there is: it is
+%              the result, and ends the call at once in every phase (the
+%              search at the end of its pair of points) with exit flag 1,
+%              as it reaches every ObjectiveLimit. No phase gives up
+%              because the best cost so far is NaN or Inf; a call in which
+%              fun returned no finite cost at all ends with exit flag -2.
+%              A handle to a function by name that cannot be found, such as
 %              @no_such_fn, is refused (tarvomin:badFun) before anything
 %              runs.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
@@ -48,6 +54,20 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              within the struct or within the pairs (Seed and SEED,
 %              PlotFcn and PlotFcns) is refused: tarvomin:duplicateOption.
 %              true and false are no numbers: only UseParallel takes them.
+%              A struct made for another solver (optimset('fminsearch'),
+%              optimset('TolX', 1e-8, 'MaxFunEvals', 500), ...) is taken:
+%              its MaxFunEvals, Display, OutputFcn, PlotFcns, MaxTime,
+%              ObjectiveLimit and UseParallel are tarvomin's own options,
+%              and its other solvers' options that tarvomin has no use
+%              for (MaxIter, TolX, TolFun, Jacobian, LargeScale, ...)
+%              are left out, named in one notice ("options not used:
+%              ...", not shown with Display 'off'). TolX is among them:
+%              it ends a local method once its steps are that small,
+%              while Resolution only decides when the search's box
+%              starts again and never ends the call. Any other name
+%              tarvomin does not know, in a struct or as a name-value
+%              pair (a misspelt 'Seeds'), and another solver's option
+%              given as a pair, are refused: tarvomin:unknownOption.
 %
 %   Options:
 %     MaxFunctionEvaluations  Budget of evaluations, never exceeded
@@ -55,7 +75,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    is spent in whole subdomain cycles of
 %                    2 x RefinementCycles evaluations; a budget below one
 %                    cycle runs one cycle of floor(budget / 2) refinement
-%                    cycles. At least 2.
+%                    cycles. At least 2. The text '<number>*numberofvariables'
+%                    (optimset's defaults for other solvers) is that
+%                    number times N; it is read, never run, and any other
+%                    text is refused.
 %     RefinementCycles  Refinement cycles per subdomain cycle; each one
 %                    evaluates two points. Default 50.
 %     SubdomainCycles  Subdomain cycles. Default from the budget:
@@ -80,12 +103,14 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    (final's line only when the search fell short: it did
 %                    not reach the ObjectiveLimit it was given, or, with no
 %                    ObjectiveLimit, it was stopped, by an output function
-%                    or MaxTime, instead of spending its budget or cycles;
+%                    or MaxTime, instead of spending its budget or cycles,
+%                    or it found no finite cost;
 %                    notices, such as starts that cannot run in parallel,
 %                    are shown as with 'final')
 %                    or 'iter' (a line for each of the first 10 subdomain
 %                    cycles, then at most two a second, and the last one
-%                    always).
+%                    always). 'final-detailed', 'notify-detailed' and
+%                    'iter-detailed' are 'final', 'notify' and 'iter'.
 %                    With several starts one after another, each start
 %                    shows its own cycles under a heading of its own,
 %                    counted from 1.
@@ -274,7 +299,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    stopped returns (x, fval, exitflag and output bit for
 %                    bit), calling fun only for the evaluations after the
 %                    checkpoint; a checkpoint of a call that ended on its
-%                    own (exit flag 0 or 1) returns its result at once,
+%                    own (exit flag 0, 1 or -2) returns its result at once,
 %                    without calling fun. A call stopped by an output
 %                    function or MaxTime (exit flag -1 or -5) leaves its
 %                    latest cycle in the file, and the next call goes on
@@ -293,8 +318,23 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    Each checkpoint is written beside the file
 %                    (file.part), read back, flushed to disk and renamed
 %                    over it, so that a kill at any moment leaves the
-%                    previous one. It is a MAT-file (version 7) that load
-%                    reads in MATLAB and Octave: version, x (the best point
+%                    previous one. One file takes one call at a time: the
+%                    call's first write takes a lock beside it (file.lock,
+%                    made by an atomic create and holding the host name
+%                    and process id), each later write confirms it, and
+%                    the call's end releases it, by an error or Ctrl-C
+%                    too. A second process on the file (a job array given
+%                    one file for all its tasks) is refused
+%                    (tarvomin:checkpointInUse, naming the host and pid
+%                    of the holder) before it writes or evaluates
+%                    anything, and the file stays the holder's. A lock
+%                    whose process is gone from this host (killed) is
+%                    taken over; one of another host cannot be checked:
+%                    delete it once that process has ended. Parallel
+%                    starts lock their own files (file.seed<seed>.lock).
+%                    Reading a finished checkpoint needs no lock. It is a
+%                    MAT-file (version 7) that load reads in MATLAB and
+%                    Octave: version, x (the best point
 %                    so far, NaN before the first evaluation), fval,
 %                    funcCount (the evaluations it holds), finished, and
 %                    the state. A file that is no checkpoint, is cut short
@@ -328,6 +368,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     exitflag   1  the best cost reached ObjectiveLimit
 %                0  every subdomain cycle ran, or the budget is spent
 %               -1  an output function asked to stop
+%               -2  no point with a finite cost was found: fun returned
+%                   only NaN or Inf (fval is NaN or Inf) in a call that ran
+%                   to its end (a call stopped by an output function or
+%                   MaxTime keeps -1 or -5); the message says so
 %               -5  MaxTime passed
 %     output    A struct: funcCount (evaluations made), iterations
 %               (subdomain cycles run: the last one counts also when it
@@ -361,7 +405,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %   tarvomin:hybridUnavailable for an NLopt method in a build without
 %   NLopt, tarvomin:defaultUnavailable for the default scheme in a build
 %   without NLopt, tarvomin:badCheckpoint,
-%   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable, ...) and
+%   tarvomin:checkpointMismatch, tarvomin:checkpointUnwritable,
+%   tarvomin:checkpointInUse, ...) and
 %   name the input, option or file at fault. An error inside fun
 %   or an output function reaches you with its
 %   own message and identifier. fun must not start another tarvomin search.
@@ -431,7 +476,10 @@ if nargin < 3
 end
 fun = read_fun(fun);
 check_bounds(lb, ub);
-settings = choose_settings(read_options(varargin), lb, ub);
+[options, not_used] = read_options(varargin);
+settings = choose_settings(options, lb, ub);
+report_not_used(settings, not_used);
+lock_release = checkpoint_lock_release(settings); %#ok<NASGU> released as the call ends
 call = start_or_resume(settings, lb, ub);
 
 if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
@@ -459,20 +507,25 @@ end
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
+  [exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
   call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, true);
   output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
-[lead, call] = lead_of(call, fun, lb, ub, settings, clock, known);
-if isnan(known.reason) && ~lead.reached
+[lead, call, lead_timed_out] = lead_of(call, fun, lb, ub, settings, clock, known);
+if isnan(known.reason) && ~lead.reached && ~lead_timed_out
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
 else
   % A known point or the lead phase reached ObjectiveLimit, or MaxTime
   % passed: no search.
+  reason = max(known.reason, 1);
+  if lead_timed_out
+    reason = 3;
+  end
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-    'iterations', 0, 'reason', max(known.reason, 1));
+    'iterations', 0, 'reason', reason);
   stopped = false;
 end
 [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
@@ -494,6 +547,7 @@ if ~isempty(settings.hybrid)
 else
   message = output.message;
 end
+[exitflag, message, output] = no_finite_cost(fval, exitflag, message, output);
 % Complete: no start, phase or finish was cut short by an output function
 % or the time limit (which may leave the exit flag of the best start).
 complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;

@@ -358,32 +358,6 @@ void fill_results(int nlhs, mxArray* plhs[], const ResumableSearch& search) {
     if (nlhs > ROUT_RECORD_POINT) plhs[ROUT_RECORD_POINT] = record_point_of(latest);
 }
 
-// A char row checked by the caller; a zero character ends it, and the file
-// it names then does not exist.
-std::string text_of(const mxArray* array) {
-    std::vector<char> text(mxGetNumberOfElements(array) + 1);
-    mxGetString(array, text.data(), text.size());
-    return text.data();
-}
-
-// Why the last system call failed, in the system's words.
-std::string system_reason(int code) {
-#if defined(_WIN32)
-    char text[256] = {};
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(code), 0, text, sizeof text, nullptr) == 0) {
-        return "system error " + std::to_string(code);
-    }
-    std::string reason = text;
-    while (!reason.empty() &&
-           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
-        reason.pop_back();
-    }
-    return reason;
-#else
-    return std::strerror(code);
-#endif
-}
 
 // Flushes part to disk and renames it over file; "" when done, or the
 // failed step and the system's reason.
@@ -430,6 +404,30 @@ std::string put_in_place(const std::string& part, const std::string& file) {
 const char* const COMMIT_NAMES[3] = {"form", "written file", "checkpoint file"};
 
 }  // namespace
+
+std::string text_of(const mxArray* array) {
+    std::vector<char> text(mxGetNumberOfElements(array) + 1);
+    mxGetString(array, text.data(), text.size());
+    return text.data();
+}
+
+std::string system_reason(int code) {
+#if defined(_WIN32)
+    char text[256] = {};
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(code), 0, text, sizeof text, nullptr) == 0) {
+        return "system error " + std::to_string(code);
+    }
+    std::string reason = text;
+    while (!reason.empty() &&
+           (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason;
+#else
+    return std::strerror(code);
+#endif
+}
 
 bool is_resumable_call(int nrhs, const mxArray* prhs[]) { return is_call_form(nrhs, prhs, "resumable"); }
 

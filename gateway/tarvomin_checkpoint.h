@@ -27,6 +27,8 @@
 #ifndef TARVOMEX_GATEWAY_TARVOMIN_CHECKPOINT_H
 #define TARVOMEX_GATEWAY_TARVOMIN_CHECKPOINT_H
 
+#include <string>
+
 #include "host_api.h"
 
 bool is_resumable_call(int nrhs, const mxArray* prhs[]);
@@ -34,5 +36,11 @@ void run_resumable_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
 
 bool is_commit_call(int nrhs, const mxArray* prhs[]);
 void run_commit_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+// A char row checked by the caller; a zero character ends it, and the file
+// it names then does not exist.
+std::string text_of(const mxArray* array);
+// Why the last system call failed, in the system's words.
+std::string system_reason(int code);
 
 #endif

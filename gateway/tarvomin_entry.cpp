@@ -15,7 +15,8 @@
 // points (tarvomin_batch.h); with 'vectorized', starts in step with a vectorised
 // fun (tarvomin_vectorized.h); with 'resumable' and 'commit', a search
 // that checkpoints and the step that puts a checkpoint file in place
-// (tarvomin_checkpoint.h).
+// (tarvomin_checkpoint.h); with 'lock' and 'unlock', the checkpoint's lock
+// (tarvomin_lock.h).
 #include "bridged_search.h"
 #include "cost_bridge.h"
 #include "error_ids.h"
@@ -23,6 +24,7 @@
 #include "search.h"
 #include "tarvomin_batch.h"
 #include "tarvomin_checkpoint.h"
+#include "tarvomin_lock.h"
 #include "tarvomin_cmaes.h"
 #include "tarvomin_inputs.h"
 #include "tarvomin_local.h"
@@ -55,6 +57,15 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     // A checkpoint is put in place from inside a search, by its writer.
     if (is_commit_call(nrhs, prhs)) {
         run_commit_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
+    // So is its lock confirmed, and released as a call unwinds.
+    if (is_lock_call(nrhs, prhs)) {
+        run_lock_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
+    if (is_unlock_call(nrhs, prhs)) {
+        run_unlock_call(nlhs, plhs, nrhs, prhs);
         return;
     }
     reject_nested_call(tarvomin_error_id::NESTED_CALL,

@@ -10,7 +10,7 @@
 %   picture is saved as landscape.png:
 %     - into output_folder, when a variable of that name is set before the
 %       example runs (output_folder = 'docs/images' in the tarvomex source
-%       tree remakes the picture of the README);
+%       tree remakes the picture of docs/using.md);
 %     - otherwise into your current folder, or the temporary folder when it
 %       is not writable. Started with run(...), the example runs in its own
 %       folder (run changes into it and back afterwards, and your folder is

@@ -5,6 +5,7 @@ n = numel(lb);
 settings.refinement_cycles = whole_option(options, 'RefinementCycles', 50, 1, intmax('int32'), ...
   'tarvomin:badRefinementCycles');
 has_budget = isfield(options, 'MaxFunctionEvaluations') || ~isfield(options, 'SubdomainCycles');
+options = budget_per_variable(options, n);
 settings.budget = whole_option(options, 'MaxFunctionEvaluations', 20000, 2, flintmax, ...
   'tarvomin:badBudget');
 settings.subdomain_cycles = whole_option(options, 'SubdomainCycles', 1, 1, intmax('int32'), ...
@@ -66,6 +67,29 @@ end
 settings = known_points_in_budget(settings, has_budget, global_budget);
 settings.checkpoint = checkpoint_option(options, settings);
 require_default_scheme(settings.hybrid);
+end
+
+function options = budget_per_variable(options, n)
+% optimset's defaults for other solvers give the budget as text, such as
+% '200*numberofvariables': that one form is read, never run as code, and
+% any other text refused.
+if ~isfield(options, 'MaxFunctionEvaluations') || ~ischar(options.MaxFunctionEvaluations)
+  return;
+end
+text = options.MaxFunctionEvaluations;
+factor = regexpi(text, '^\s*(\d+(\.\d*)?(e[+-]?\d+)?)\s*\*\s*numberofvariables\s*$', 'tokens', ...
+  'once');
+wanted = sprintf(['option MaxFunctionEvaluations must be a whole number from 2 to %d or a text ' ...
+  '''<number>*numberofvariables'''], flintmax);
+if isempty(factor)
+  fail('tarvomin:badBudget', '%s, not %s', wanted, describe(text));
+end
+budget = str2double(factor{1}) * n;
+if budget ~= fix(budget) || budget < 2 || budget > flintmax
+  fail('tarvomin:badBudget', '%s, not %s (%s for %d variables)', wanted, describe(text), ...
+    exact_text(budget), n);
+end
+options.MaxFunctionEvaluations = budget;
 end
 
 function settings = known_points_in_budget(settings, has_budget, global_budget)
@@ -154,11 +178,17 @@ if ~isfield(options, 'Display')
 end
 value = options.Display;
 words = {'off', 'none', 'final', 'notify', 'iter'};
-if ~ischar(value) || ~any(strcmpi(value, words))
+% Other solvers' '-detailed' words say more of the same: here they are the
+% plain word.
+plain = value;
+if ischar(value) && any(strcmpi(value, strcat(words(3:end), '-detailed')))
+  plain = value(1:end - numel('-detailed'));
+end
+if ~ischar(value) || ~any(strcmpi(plain, words))
   fail('tarvomin:badDisplay', ['option Display must be ''off'', ''none'', ''final'', ''notify'' ' ...
     'or ''iter'', not %s'], describe(value));
 end
-display = lower(value);
+display = lower(plain);
 if strcmp(display, 'none')
   display = 'off';
 end

@@ -65,7 +65,7 @@ if strcmp(state.stage, 'coarse')
   return;
 end
 [lowest, at] = min(state.costs);
-if lowest < state.fval
+if is_lower(lowest, state.fval)
   state.base(k) = state.values(at);
   state.fval = lowest;
 end

@@ -21,7 +21,9 @@ if ~(settings.max_time - toc(clock) > 0)
   return;
 end
 free = ub(:) > lb(:);
-if ~any(free) || ~(cap >= 2) || ~isfinite(fval)
+% A start whose cost is NaN or Inf is no reason to stop: the finish goes on
+% from it, and its first finite cost improves on it.
+if ~any(free) || ~(cap >= 2) || any(isnan(x(:)))
   report.message = 'Not run: nothing left to improve or no budget left.';
   return;
 end
@@ -34,6 +36,10 @@ if strcmp(settings.hybrid.methods{1}, 'fminsearch')
   % fminsearch is sequential: a vectorised fun gets one row a call.
   [x, fval, report, timed_out] = finish_with_fminsearch(one_point_fun(fun, settings), lb, ub, x, fval, ...
     settings, cap, free, clock, report);
+  if fval == -Inf
+    % The lowest cost reaches every objective limit, as in the search.
+    exitflag = 1;
+  end
 else
   [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, ...
     clock, report);

@@ -6,7 +6,8 @@ function [x, fval, report, timed_out] = finish_with_fminsearch(fun, lb, ub, x, f
 % of each variable's range, however large the point's coordinates. Every
 % point it asks for is projected onto the box before fun sees it. It
 % restarts from its best point while that improves and budget and time
-% remain; the time limit ends it after any evaluation.
+% remain; the time limit ends it after any evaluation, and so does -Inf, the
+% lowest cost.
 range = ub(:) - lb(:);
 scale = HYBRID_FIRST_STEP() * range(free) / 0.05;
 local_options = optimset('Display', 'off', 'MaxIter', Inf, 'TolFun', 0, ...
@@ -23,18 +24,19 @@ while improved && local_cost('left') > nnz(free) + 1 && ~local_cost('timed out')
   try
     fminsearch(cost, ones(nnz(free), 1), local_options);
   catch failure
-    if ~any(strcmp(failure.identifier, {'tarvominLocal:budgetSpent', 'tarvominLocal:timeLimit'}))
+    if ~any(strcmp(failure.identifier, {'tarvominLocal:budgetSpent', 'tarvominLocal:timeLimit', ...
+        'tarvominLocal:lowestCost'}))
       rethrow(failure);
     end
   end
   [~, after] = local_cost('best');
-  improved = after < before;
+  improved = is_lower(after, before) && after > -Inf;
 end
 [best_x, best_f, count] = local_cost('best');
 timed_out = local_cost('timed out');
 report.funcCount = count;
 report.fval = best_f;
-report.improved = best_f < fval;
+report.improved = is_lower(best_f, fval);
 report.message = sprintf('fminsearch made %d evaluations from the best point of the global search', ...
   count);
 if timed_out
@@ -84,12 +86,15 @@ end
 if state.timed_out
   error('tarvominLocal:timeLimit', 'the time limit has passed');
 end
+if state.f == -Inf
+  error('tarvominLocal:lowestCost', 'the cost reached -Inf');
+end
 x = base(:);
 x(free) = x(free) + scale .* (z(:) - 1);
 x = reshape(min(max(x, lb(:)), ub(:)), size(lb));
 f = cost_of(fun, x);
 state.count = state.count + 1;
-if f < state.f
+if is_lower(f, state.f)
   state.f = f;
   state.x = x;
 end

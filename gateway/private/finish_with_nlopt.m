@@ -64,7 +64,8 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
   seed = seed + 1;
   z = search.x;
   f = search.fval;
-  if search.reason == 0 && isfinite(f)
+  if search.reason == 0
+    % Also from a NaN or Inf: the finish's first finite cost improves on it.
     keep = inside_keeper(settings, @(progress) inside_state(boundary, search, progress, seed));
     [z, f, made, more_runs, reached, more, timed_out] = nlopt_finish(fun, lb, ub, z, f, settings, ...
       left - search.funccount, clock, resume, keep);
@@ -74,7 +75,7 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
       message = more;
     end
   end
-  if f < fval
+  if is_lower(f, fval)
     x = z;
     fval = f;
   end
@@ -87,7 +88,7 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
 end
 report.funcCount = count;
 report.fval = fval;
-report.improved = fval < start_cost;
+report.improved = is_lower(fval, start_cost);
 % The last run's own sentence, then what all of them did. When the time
 % limit ended the finish, that is its reason, not what the last NLopt run
 % said before.
@@ -274,7 +275,7 @@ while improved && cap - count >= 1 && ~reached
   end
   count = count + made;
   runs = runs + 1;
-  improved = f < fval;
+  improved = is_lower(f, fval);
   if improved
     x = z;
     fval = f;

@@ -4,6 +4,7 @@ function lead = lead_phase(fun, lb, ub, settings, clock)
 % costs in a few hundred evaluations (sbplx beyond many_variables free
 % variables, default_scheme). lead.x and lead.fval are its best
 % point (NaN when it did not run), lead.funccount its evaluations.
+% The time limit ends it after any evaluation.
 lead = struct('x', NaN(size(lb)), 'fval', NaN, 'funccount', 0, 'reached', false);
 if isempty(settings.hybrid) || ~isfield(settings.hybrid, 'lead_share') || ...
     ~isfinite(settings.budget)
@@ -21,17 +22,18 @@ if cap < 2 || ~any(free) || ~(settings.max_time - toc(clock) > 0)
   return;
 end
 x = lb + (ub - lb) / 2;
-fun = one_point_fun(fun, settings);
-fval = fun(x);
+% The center through the same checks as every other evaluation. A NaN or
+% Inf there is no reason to stop: bobyqa goes on from it, and the first
+% finite cost improves on it; -Inf reaches every objective limit.
+[fval, stop] = evaluate_batch(fun, x(:)', lb, settings, clock);
+if strcmp(stop, 'time')
+  return;
+end
 lead.funccount = 1;
 lead.x = x;
 lead.fval = fval;
-if ~(is_real_number(fval) && isfinite(fval))
-  lead.fval = NaN;
-  return;
-end
-lead.fval = double(fval);
 lead.reached = lead.fval <= settings.objective_limit;
+fun = one_point_fun(fun, settings);
 step = settings.hybrid.lead_step * (ub - lb);
 method = 'bobyqa';
 if nnz(free) > settings.hybrid.many_variables
@@ -51,11 +53,15 @@ while ~lead.reached && cap - lead.funccount >= 1
   end
   lead.funccount = lead.funccount + made;
   lead.reached = code == 2;
-  if ~(f < lead.fval) || code == 6
+  % A run that the time limit ended keeps its best too.
+  improved = is_lower(f, lead.fval);
+  if improved
+    lead.x = z;
+    lead.fval = f;
+  end
+  if ~improved || code == 6
     break;
   end
-  lead.x = z;
-  lead.fval = f;
   step = step * 0.1;
 end
 end

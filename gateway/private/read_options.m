@@ -1,7 +1,10 @@
-function options = read_options(arguments)
+function [options, not_used] = read_options(arguments)
 % The options as a struct of the names the caller set, spelled as below: a
 % struct, name-value pairs, or a struct followed by pairs that override it.
+% not_used names the struct's fields that are other solvers' options
+% (other_solver_options), which tarvomin leaves out.
 options = struct();
+not_used = {};
 if isempty(arguments)
   return;
 end
@@ -35,7 +38,7 @@ for i = 1:2:numel(pairs)
 end
 % The pairs override the struct's fields; within each, an option set twice
 % is refused, since which of the two was meant cannot be told.
-options = set_options(options, names, values, 'in the options struct');
+[options, not_used] = set_options(options, names, values, 'in the options struct');
 from_pairs = struct();
 from_pairs = set_options(from_pairs, pairs(1:2:end), pairs(2:2:end), 'in the name-value pairs');
 for name = fieldnames(from_pairs)'
@@ -43,17 +46,25 @@ for name = fieldnames(from_pairs)'
 end
 end
 
-function options = set_options(options, names, values, where)
+function [options, not_used] = set_options(options, names, values, where)
 % The options of one struct or one list of pairs; [] counts as not set.
+% Another solver's option is left out of a struct, which may have been
+% made for that solver; given by name to tarvomin it is a mistake.
 known = option_names();
 given_as = struct();
+not_used = {};
 for i = 1:numel(names)
   k = find(strcmpi(names{i}, known(:, 1)), 1);
   if isempty(values{i})
     continue;
   end
   if isempty(k)
-    fail('tarvomin:unknownOption', 'unknown option ''%s''', names{i});
+    elsewhere = any(strcmpi(names{i}, other_solver_options()));
+    if elsewhere && strcmp(where, 'in the options struct')
+      not_used{end + 1} = names{i}; %#ok<AGROW>
+      continue;
+    end
+    refuse_unknown(names{i}, where, elsewhere);
   end
   option = known{k, 2};
   if isfield(given_as, option)
@@ -63,6 +74,15 @@ for i = 1:numel(names)
   given_as.(option) = names{i};
   options.(option) = values{i};
 end
+end
+
+function refuse_unknown(name, where, elsewhere)
+if elsewhere
+  fail('tarvomin:unknownOption', ['unknown option ''%s'' %s: tarvomin does not use it (in an ' ...
+    'options struct it would be left out with a notice)'], name, where);
+end
+fail('tarvomin:unknownOption', 'unknown option ''%s'' %s (help tarvomin lists the options)', ...
+  name, where);
 end
 
 function known = option_names()

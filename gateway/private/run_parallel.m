@@ -104,7 +104,12 @@ yes = any(strcmp(failure.identifier, {'Octave:undefined-function', 'MATLAB:Undef
 end
 
 function reason = reason_of(flag)
+% A start that found no finite cost (-2) ended as one that spent its
+% budget: the call as a whole says so.
 reason = find(exit_flag_of(0:3) == flag) - 1;
+if flag == -2
+  reason = 0;
+end
 end
 
 function file = absolute_file(file)

@@ -1,7 +1,8 @@
 function write_checkpoint(call, settings, lb, trial)
 % The call's state into its checkpoint file: written in full beside it
 % (file.part), read back, flushed to disk and renamed over it, so that the
-% file is at every moment the previous checkpoint or this one. A file that
+% file is at every moment the previous checkpoint or this one; the lock
+% beside it (file.lock) keeps other processes from writing it. A file that
 % cannot be written stops the call: the previous checkpoint stays, and the
 % .part is removed. A 'trial' only writes and reads back the .part, and
 % removes it.
@@ -15,6 +16,7 @@ contents.state = rmfield(call, {'problem', 'resumed', 'resumedFuncCount'});
 % Read back last: a file cut short (a full disk, which the host's save
 % does not report) has no such field.
 contents.complete = true;
+take_checkpoint_lock(file);
 [handle, reason] = fopen(part, 'w');
 if handle < 0
   fail('tarvomin:checkpointUnwritable', 'cannot write the checkpoint file ''%s'': %s: %s', file, ...

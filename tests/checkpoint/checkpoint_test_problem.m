@@ -16,6 +16,8 @@ function problem = checkpoint_test_problem(name)
 %   maxtime       serial with a time limit that is never reached
 %   output        serial with an output function
 %   interval      serial, a checkpoint at most every 20 ms
+%   hold          serial, held after its first cycle until the driver lets
+%                 it go (checkpoint_test_hold)
 problem.fun = @checkpoint_test_cost;
 problem.lb = -2 * ones(1, 4);
 problem.ub = 3 * ones(1, 4);
@@ -34,6 +36,7 @@ switch name
   case 'maxtime',      extra = {'MaxTime', 1e6};
   case 'output',       extra = {'OutputFcn', @checkpoint_test_output};
   case 'interval',     extra = {'CheckpointInterval', 0.02};
+  case 'hold',         extra = {'OutputFcn', @checkpoint_test_hold};
   otherwise
     error('checkpoint_test:problem', 'no checkpoint test problem "%s"', name);
 end

@@ -2,7 +2,9 @@
 // at each cycle boundary lets a new call go on with exactly the engine's
 // remaining points and end with the uninterrupted call's results; states
 // that are not good ones, failing writers and bad inputs are refused with
-// nothing left alive; the commit puts a file in place or says why not.
+// nothing left alive; the commit puts a file in place or says why not; the
+// lock beside a checkpoint is taken, confirmed, refused while another
+// process holds it and taken over from a process that is gone.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -280,6 +282,74 @@ TEST_F(TarvominCheckpoint, CommitPutsTheFileInPlaceOrSaysWhyNot) {
     const std::vector<std::vector<mxArray*>> bad = {
         {standin::create_string("commit"), standin::create_string(part)},
         {standin::create_string("commit"), standin::create_string(part), standin::create_scalar(1)},
+    };
+    for (const auto& inputs : bad) {
+        EXPECT_EQ(call(inputs, 0).identifier, tarvomin_error_id::PRIVATE_INPUTS);
+    }
+}
+
+TEST_F(TarvominCheckpoint, LockIsTakenConfirmedRefusedWhileHeldAndTakenOverWhenStale) {
+    const std::string file = scratch_name("locked.mat");
+    const std::string lock = file + ".lock";
+    auto lock_call = [this, &file](const std::string& name) {
+        return call({standin::create_string("lock"), standin::create_string(name),
+                     standin::create_string(file)},
+                    0);
+    };
+    auto unlock_call = [this, &lock] {
+        CallResult done = call({standin::create_string("unlock"), standin::create_string(lock)}, 0);
+        EXPECT_EQ(done.outcome, Outcome::Returned) << done.message;
+    };
+    std::remove(lock.c_str());
+    CallResult taken = lock_call(lock);
+    ASSERT_EQ(taken.outcome, Outcome::Returned) << taken.message;
+    const std::string mine = read_file(lock);
+    const std::size_t space = mine.rfind(' ');
+    ASSERT_TRUE(space != std::string::npos && space > 0 && mine.back() == '\n') << mine;
+    const std::string host = mine.substr(0, space);
+    EXPECT_EQ(lock_call(lock).outcome, Outcome::Returned) << "the holder confirms its lock";
+    EXPECT_EQ(read_file(lock), mine);
+    unlock_call();
+    EXPECT_FALSE(std::ifstream(lock).good()) << "unlock left the holder's lock";
+
+    // Rows of {the lock's text, taken over}: another host's cannot be
+    // checked; a process of this host that cannot exist is gone; a lock
+    // left empty by a process killed while writing it is taken after a
+    // while.
+    const struct {
+        std::string text;
+        bool taken_over;
+    } rows[] = {
+        {"node-elsewhere.example 4242\n", false},
+        {host + " 2147483000\n", true},
+        {"", true},
+    };
+    for (const auto& row : rows) {
+        write_file(lock, row.text);
+        CallResult result = lock_call(lock);
+        if (row.taken_over) {
+            EXPECT_EQ(result.outcome, Outcome::Returned) << row.text << ": " << result.message;
+            EXPECT_EQ(read_file(lock), mine) << row.text;
+        } else {
+            EXPECT_EQ(result.identifier, tarvomin_error_id::CHECKPOINT_IN_USE) << row.text;
+            EXPECT_NE(result.message.find("process 4242 on node-elsewhere.example"),
+                      std::string::npos)
+                << result.message;
+            EXPECT_NE(result.message.find(file), std::string::npos) << result.message;
+            unlock_call();
+            EXPECT_EQ(read_file(lock), row.text) << "unlock removed another process's lock";
+        }
+        std::remove(lock.c_str());
+    }
+
+    CallResult no_folder = lock_call(scratch_name("no_such_folder/c.mat.lock"));
+    EXPECT_EQ(no_folder.identifier, tarvomin_error_id::CHECKPOINT_UNWRITABLE);
+    EXPECT_NE(no_folder.message.find("no_such_folder"), std::string::npos) << no_folder.message;
+    const std::vector<std::vector<mxArray*>> bad = {
+        {standin::create_string("lock"), standin::create_string(lock)},
+        {standin::create_string("lock"), standin::create_string(lock), standin::create_scalar(1)},
+        {standin::create_string("unlock")},
+        {standin::create_string("unlock"), standin::create_scalar(1)},
     };
     for (const auto& inputs : bad) {
         EXPECT_EQ(call(inputs, 0).identifier, tarvomin_error_id::PRIVATE_INPUTS);

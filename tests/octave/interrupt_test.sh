@@ -332,6 +332,11 @@ for cycle in $(seq 1 "$cycles"); do
       echo "printf('SURVIVED $round %d\n', exist('long_result', 'var'));" >&3
     fi
     if [ "$kind" = tarvomin_checkpoint ]; then
+      # Ctrl-C released the file's lock, which another process would find
+      # held by this live session otherwise.
+      echo "printf('LOCK_AFTER_CTRL_C $round %d\n', exist('$work/checkpoint.mat.lock', 'file') > 0);" >&3
+      wait_for "LOCK_AFTER_CTRL_C $round "
+      grep -q "LOCK_AFTER_CTRL_C $round 0" "$work/out" || fail "$round: Ctrl-C left the checkpoint's lock"
       # The same call again resumes from the checkpoint; then the file goes,
       # for the next round.
       echo "tarvomex_interrupt_calls = 0; [x, c, flag, o] = tarvomin(@interrupt_checkpoint_cost, $checkpointed_call); printf('CHECKPOINT_AFTER $round '); $checkpointed_results printf(' resumed %d %d\n', o.checkpoint.resumed, o.checkpoint.resumedFuncCount); delete('$work/checkpoint.mat');" >&3

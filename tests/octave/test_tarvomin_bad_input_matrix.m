@@ -86,7 +86,9 @@ rows = {
   'tarvomin:oddOptions',          'must come in pairs',  with('Seed', 1, 'Display')
   'tarvomin:oddOptions',          '3 arguments',         @() tarvomin(f, lb, ub, struct('Seed', 1), 'Display', 'off', 'Seed')
   'tarvomin:unknownOption',       '''NoSuchOption''',    with('NoSuchOption', 1)
-  'tarvomin:unknownOption',       '''TolX''',            @() tarvomin(f, lb, ub, setfield(optimset(optimset(), 'TolX', 1e-6), 'Display', 'off'))
+  'tarvomin:unknownOption',       '''Seeds'' in the options struct', @() tarvomin(f, lb, ub, struct('Seeds', 2, 'Display', 'off'))
+  'tarvomin:unknownOption',       '''TolX'' in the name-value pairs: tarvomin does not use it', with('TolX', 1e-6)
+  'tarvomin:badBudget',           'or a text ''<number>\*numberofvariables'', not ''200\*n''', with('MaxFunEvals', '200*n')
   'tarvomin:unknownOption',       '''MaxIter''',         with('MaxIter', 10)
   'tarvomin:duplicateOption',     'PlotFcn is set twice in the name-value pairs, as ''PlotFcn'' and as ''PlotFcns''', ...
     with('PlotFcn', @tarvominplotbestf, 'PlotFcns', @tarvominplotbestf)
@@ -288,10 +290,10 @@ v = {'local', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 'bobyqa', [
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
 rows = [finish_head_rows(v); {
-  p, 1, with(6, NaN)
+  p, 1, with(6, '5')
   p, 1, with(7, 'newuoa')
   p, 1, with(7, 3)
-  p, 1, with(8, [1 0 1])
+  p, 1, with(8, [1 -1 1])
   p, 1, with(9, 0)
   p, 1, with(10, [0 -1 0])
   p, 1, with(11, NaN)
@@ -665,7 +667,18 @@ rows = {
   'tarvomin:badCheckpoint',         'text.mat'' cannot be read as a MAT-file', checkpoint(text)
   'tarvomin:checkpointUnwritable',  'cannot write the checkpoint file .*no folder.*No such file or directory$', ...
     checkpoint(fullfile(folder, 'no folder', 'c.mat'))
+  'tarvomin:checkpointInUse',       'held.mat'' is in use by process 1 on .*held.mat.lock', ...
+    checkpoint(held_by_init(folder))
 };
+end
+
+function file = held_by_init(folder)
+% A checkpoint file whose lock names a process of this host that is always
+% there: the first process, init.
+file = fullfile(folder, 'held.mat');
+handle = fopen([file '.lock'], 'w');
+fprintf(handle, '%s 1\n', gethostname());
+fclose(handle);
 end
 
 function rows = direct_calls()
@@ -748,6 +761,14 @@ rows = {
   p, 1, {'commit', 'a.part', 5}
   p, 1, {'commit', ['ab'; 'cd'], 'a'}
   p, 1, {'commit', 'a.part', 'a', 'b'}
+  % The lock forms: the lock file and the checkpoint it keeps; the lock file.
+  p, 0, {'lock', 'a.lock'}
+  p, 1, {'lock', 'a.lock', 'a'}
+  p, 0, {'lock', 'a.lock', 5}
+  p, 0, {'lock', ['ab'; 'cd'], 'a'}
+  p, 0, {'unlock'}
+  p, 1, {'unlock', 'a.lock'}
+  p, 0, {'unlock', 5}
 };
 end
 

@@ -13,6 +13,7 @@ tarvomex_test_run('tarvomin calls', {
   'the message gives the objective limit as it was set', @limit_in_message
   'one to four results', @result_counts
   'NaN is no value: a finite cost seen is the result', @nan_is_no_value
+  'the README''s call prints what the README shows', @readme_call
 });
 end
 
@@ -263,4 +264,25 @@ for count = 0:4
   assert(isequal(got, expected(1:max(count, 1))'), '%d results: they differ from the first %d of four', ...
     count, max(count, 1));
 end
+end
+
+function readme_call()
+% The README's one call (its matlab block), run as it stands, prints its
+% text block.
+if ~tarvomin_test_have_default()
+  return;
+end
+root = fileparts(fileparts(fileparts(mfilename('fullpath'))));
+readme = fileread(fullfile(root, 'README.md'));
+code = regexp(readme, '```matlab\n(.*?)```', 'tokens', 'once');
+shown = regexp(readme, '```text\n(.*?)```', 'tokens', 'once');
+assert(~isempty(code) && ~isempty(shown), 'the README has no matlab block and text block');
+printed = run_readme_code(code{1});
+assert(strcmp(strtrim(printed), strtrim(shown{1})), 'the README''s call printed\n%s\nnot\n%s', printed, ...
+  shown{1});
+end
+
+function printed = run_readme_code(code)
+% In a workspace of its own, so that its names meet none of the test's.
+printed = evalc(code);
 end

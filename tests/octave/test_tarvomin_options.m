@@ -14,6 +14,8 @@ tarvomex_test_run('tarvomin options', {
   'words are matched whatever their case, as names are', @word_case
   'seeds 0 to 2^31 - 1 are distinct searches; tarvomex''s s < 0 is s + 2^31', @seed_range
   'Display notify speaks only when the search fell short', @display_notify
+  'structs of other solvers: what maps is used, the rest named in one notice', @other_solvers
+  'a budget as text: only <number>*numberofvariables, read and never run', @budget_texts
 });
 end
 
@@ -313,5 +315,81 @@ elseif isa(value, 'function_handle')
   text = func2str(value);
 else
   text = mat2str(value);
+end
+end
+
+function other_solvers()
+% Rows of {options struct, the same search in tarvomin's names, the notice
+% expected ('' for none)}. The test problem has 3 variables.
+matlab_fminsearch = struct('Display', 'notify', 'MaxFunEvals', '200*numberofvariables', ...
+  'MaxIter', '200*numberofvariables', 'TolFun', 1e-4, 'TolX', 1e-4, 'FunValCheck', 'off', ...
+  'OutputFcn', [], 'PlotFcns', []);
+octave_fminsearch = optimset(optimset('fminsearch'), 'MaxFunEvals', 300);
+newer_names = struct('MaxFunctionEvaluations', 400, 'MaxIterations', 50, 'StepTolerance', 1e-6, ...
+  'OptimalityTolerance', 1e-6, 'Display', 'final-detailed');
+unused = 'tarvomin: options not used: %s (other solvers'' options; help tarvomin lists tarvomin''s).';
+rows = {
+  matlab_fminsearch, {'MaxFunEvals', 600, 'Display', 'notify'}, sprintf(unused, 'MaxIter, TolFun, TolX, FunValCheck')
+  octave_fminsearch, {'MaxFunEvals', 300, 'Display', 'notify'}, sprintf(unused, 'FunValCheck, TolFun, TolX')
+  optimset('TolX', 1e-8, 'MaxFunEvals', 500), {'MaxFunEvals', 500, 'Display', 'final'}, sprintf(unused, 'TolX')
+  setfield(optimset('TolX', 1e-8, 'MaxFunEvals', 500), 'Display', 'off'), {'MaxFunEvals', 500, 'Display', 'off'}, ''
+  newer_names, {'MaxFunEvals', 400, 'Display', 'final'}, sprintf(unused, 'MaxIterations, StepTolerance, OptimalityTolerance')
+  struct('MaxFunEvals', 300, 'TolX', [], 'Jacobian', 'off', 'LargeScale', 'on', 'Display', 'iter'), ...
+    {'MaxFunEvals', 300, 'Display', 'iter'}, sprintf(unused, 'Jacobian, LargeScale')
+};
+for i = 1:size(rows, 1)
+  [given, same, expected] = rows{i, :};
+  given.HybridFcn = 'none';
+  printed = evalc('got = run_plain(given);');
+  reference = evalc('wanted = run_plain(same{:}, ''HybridFcn'', ''none'');');
+  assert(isequal(got, wanted), 'row %d: the struct gave cost %.17g after %d evaluations, {%s} %.17g after %d', ...
+    i, got.fval, got.output.funcCount, strjoin(cellfun(@disp_value, same, 'UniformOutput', false), ', '), ...
+    wanted.fval, wanted.output.funcCount);
+  lines = strsplit(strtrim(printed), "\n");
+  if isempty(expected)
+    assert(strcmp(printed, reference), 'row %d printed "%s", the same search in tarvomin''s names "%s"', ...
+      i, printed, reference);
+    continue;
+  end
+  % The notice comes once, first; the rest is what the search prints itself.
+  assert(strcmp(lines{1}, expected), 'row %d: the first line is "%s", not "%s"', i, lines{1}, expected);
+  assert(numel(regexp(printed, 'not used')) == 1, 'row %d: "not used" more than once in "%s"', i, printed);
+  assert(strcmp(strtrim(strjoin(lines(2:end), "\n")), strtrim(reference)), ...
+    'row %d printed "%s" after the notice, the same search in tarvomin''s names "%s"', i, ...
+    strjoin(lines(2:end), "\n"), reference);
+end
+end
+
+function budget_texts()
+% Rows of {MaxFunEvals, evaluations made, or the refusal's pattern}. A text
+% that would run if it were evaluated must be refused as text.
+rows = {
+  '200*numberofvariables',         600
+  ' 100 * NumberOfVariables ',     300
+  '1e2*numberofvariables',         300
+  '3.0E2*numberofvariables',       900
+  '2.5*numberofvariables',         'not ''2.5\*numberofvariables'' \(7.5 for 3 variables\)'
+  'numberofvariables',             'not ''numberofvariables'''
+  '200*numberofvariables+1',       'not ''200\*numberofvariables\+1'''
+  'error(''evaluated'')',          'not ''error\(''evaluated''\)'''
+  '0*numberofvariables',           'not ''0\*numberofvariables'' \(0 for 3 variables\)'
+};
+for i = 1:size(rows, 1)
+  [text, expected] = rows{i, :};
+  if isnumeric(expected)
+    got = run_with(struct('MaxFunEvals', text));
+    assert(got.output.funcCount == expected, '''%s'' made %d evaluations, not %d', text, ...
+      got.output.funcCount, expected);
+    assert(isequal(got, run_with('MaxFunEvals', expected)), '''%s'' is not a budget of %d', text, expected);
+    continue;
+  end
+  try
+    run_with('MaxFunEvals', text);
+    error('test:notRefused', '''%s'' was taken as a budget', text);
+  catch failure
+    assert(strcmp(failure.identifier, 'tarvomin:badBudget') && ...
+      ~isempty(regexp(failure.message, ['<number>\*numberofvariables'', ' expected '$'], 'once')), ...
+      '''%s'': %s (%s)', text, failure.message, failure.identifier);
+  end
 end
 end
