@@ -41,9 +41,10 @@
 // -Inf lowest, NaN never best.
 //
 // Cost of a step with m points told: O(m^2) for the model's update and
-// O(candidates m N) for the candidates' scores; memory 8 (m + N + 1)^2 bytes
-// for the system's and its inverse's triangles (33 MB at N = 20 and 2000
-// points).
+// O(candidates m N) at most for the candidates' scores (O(candidates m) for
+// candidates that move a few coordinates of the best point); about 11 ms at
+// N = 20 and 2000 points (bench/surrogate/results.md). Memory 8 (m + N + 1)^2
+// bytes for the system's and its inverse's triangles (33 MB there).
 #ifndef TARVOMEX_SURROGATE_SURROGATE_H
 #define TARVOMEX_SURROGATE_SURROGATE_H
 
