@@ -139,17 +139,26 @@ double residual_of(const SurrogateModel& model, int d, std::vector<double>* r) {
     return worst;
 }
 
+// One step of iterative refinement: [c; lambda] += A^-1 r.
+void refine(SurrogateModel* model, const std::vector<double>& r) {
+    std::vector<double> correction(model->size);
+    surrogate_symmetric_product(model->inverse, model->size, r.data(), correction.data());
+    for (long long i = 0; i < model->size; ++i) model->coefficients[i] += correction[i];
+}
+
 // The coefficients for the current values, refined up to
 // kSurrogateRefinements times while their residual exceeds the tolerance;
-// true when it ends within it.
+// true when it ends within it. The passes made are kept, so that a loaded
+// state can make the same.
 bool solve(SurrogateModel* model, int d) {
     surrogate_update_coefficients(model, d);
-    std::vector<double> r, correction(model->size);
+    std::vector<double> r;
     model->residual = residual_of(*model, d, &r);
-    for (int pass = 0; pass < kSurrogateRefinements && !(model->residual <= model->tolerance); ++pass) {
-        surrogate_symmetric_product(model->inverse, model->size, r.data(), correction.data());
-        for (long long i = 0; i < model->size; ++i) model->coefficients[i] += correction[i];
+    model->refinements = 0;
+    while (model->refinements < kSurrogateRefinements && !(model->residual <= model->tolerance)) {
+        refine(model, r);
         model->residual = residual_of(*model, d, &r);
+        ++model->refinements;
     }
     return model->residual <= model->tolerance;
 }
@@ -295,7 +304,13 @@ bool surrogate_refresh(SurrogateState* state) {
         system_row(*state, point, &model.system[triangle_start(d + 1 + point)]);
     }
     model.values = surrogate_fit_values(state->costs);
-    solve(&model, d);
+    surrogate_update_coefficients(&model, d);
+    std::vector<double> r;
+    model.residual = residual_of(model, d, &r);
+    for (int pass = 0; pass < model.refinements; ++pass) {
+        refine(&model, r);
+        model.residual = residual_of(model, d, &r);
+    }
     return std::isfinite(model.residual);
 }
 

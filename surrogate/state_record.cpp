@@ -14,7 +14,7 @@
 //   adaptation  best, step, successes, failures, weight index
 //   design      D x d
 //   pending     k x d
-//   model       refits, fitted_at, tolerance; when fitted, the inverse's triangle
+//   model       refits, fitted_at, tolerance, refinements; when fitted, the inverse's triangle
 //               q (q + 1) / 2 and the coefficients q
 //   generator   state (4 x 2), has_spare, spare
 // The header alone fixes the length, which load checks before it allocates
@@ -74,6 +74,7 @@ void read_model(Reader* r, bool fitted, SurrogateState* s) {
     if (r->ok() && !(model.tolerance == 0 || (model.tolerance >= kSurrogateRefitTolerance && model.tolerance <= 1))) {
         r->fail("the model's tolerance is out of its range.");
     }
+    model.refinements = static_cast<int>(r->count("the refinement steps", 0, kSurrogateRefinements));
     if (!fitted) return;
     if (r->ok() && model.tolerance == 0) r->fail("its fitted model has no tolerance.");
     model.size = d + 1 + static_cast<long long>(s->costs.size());
@@ -81,8 +82,7 @@ void read_model(Reader* r, bool fitted, SurrogateState* s) {
     const std::vector<double> coefficients = r->values("the model's coefficients", model.size, -kHuge, kHuge);
     if (!r->ok()) return;
     model.fitted = true;
-    if (!surrogate_refresh(s) || !(model.residual <= model.tolerance) ||
-        !std::equal(coefficients.begin(), coefficients.end(), model.coefficients.begin())) {
+    if (!surrogate_refresh(s) || !std::equal(coefficients.begin(), coefficients.end(), model.coefficients.begin())) {
         r->fail("the model's inverse does not give its coefficients.");
     }
 }
@@ -108,7 +108,7 @@ SurrogateRecordLayout surrogate_record_layout(int d, int design_size, long long 
     l.design = l.adaptation + 5;
     l.pending = l.design + static_cast<long long>(design_size) * d;
     l.model = l.pending + pending * d;
-    l.stream = l.model + 3 + (fitted ? triangle(d + 1 + m) + d + 1 + m : 0);
+    l.stream = l.model + 4 + (fitted ? triangle(d + 1 + m) + d + 1 + m : 0);
     l.length = l.stream + 10;
     return l;
 }
@@ -152,6 +152,7 @@ void surrogate_save_state_to(const SurrogateState& s, double* record) {
     w.put(static_cast<double>(s.model.refits));
     w.put(static_cast<double>(s.model.fitted_at));
     w.put(s.model.tolerance);
+    w.put(s.model.refinements);
     if (s.model.fitted) {
         w.put(s.model.inverse);
         w.put(s.model.coefficients);

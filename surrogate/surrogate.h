@@ -83,6 +83,7 @@ struct SurrogateModel {
     std::vector<double> coefficients;  // c_0, c (N), lambda (points)
     std::vector<double> values;     // the fitted values (costs made finite, clipped, scaled to [0, 1])
     double residual = 0;            // largest |A [c; lambda] - [0; values]| after the latest tell
+    int refinements = 0;            // steps of iterative refinement the latest tell made
     // A fit's residual may not exceed this: kSurrogateRefitTolerance, or ten
     // times the largest residual of a fit from scratch when that is larger
     // (an ill-conditioned system that a refit would not make more accurate).

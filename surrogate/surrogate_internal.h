@@ -60,8 +60,8 @@ bool surrogate_fit(SurrogateState* state);
 // when the residual exceeds the tolerance.
 void surrogate_add_points(SurrogateState* state);
 // For a loaded state: A from the points and the coefficients from the
-// stored inverse, exactly as the latest tell left them; false when they are
-// not finite.
+// stored inverse with the latest tell's refinement steps, exactly as it left
+// them; false when they are not finite.
 bool surrogate_refresh(SurrogateState* state);
 // The coefficients from the inverse and the values (O(size^2)).
 void surrogate_update_coefficients(SurrogateModel* model, int dimension);
@@ -120,7 +120,7 @@ struct SurrogateRecordLayout {
     long long adaptation = 0;  // best, step, successes, failures, weight index
     long long design = 0;      // design points x d (always stored)
     long long pending = 0;     // pending x d
-    long long model = 0;       // refits, fitted_at, tolerance, then the inverse's triangle and the coefficients when fitted
+    long long model = 0;       // refits, fitted_at, tolerance, refinements, then the inverse's triangle and the coefficients when fitted
     long long stream = 0;
     long long length = 0;
 };

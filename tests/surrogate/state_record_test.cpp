@@ -78,16 +78,28 @@ TEST(StateRecord, LoadedStateContinuesBitIdentically) {
     }
 }
 
-// After a refit the model's tolerance and the refit count travel along.
+// After a refit, and after a tell whose refined residual was let through
+// soon after it (its tolerance raised), the model's tolerance, refinement
+// steps and refit count travel along.
 TEST(StateRecord, RefittedStateContinuesBitIdentically) {
     SurrogateState original = created(awkward_settings());
     for (int a = 0; a < 15; ++a) step(&original, awkward, batch_at(a));
-    for (double& v : original.model.inverse) v *= 1.5;
+    for (double& v : original.model.inverse) v *= 1.5;  // refinement cannot repair that
     step(&original, awkward);
     ASSERT_EQ(original.model.refits, 1);
+    SurrogateState loose = original;
     SurrogateState copy = reloaded(original);
     EXPECT_EQ(copy.model.refits, 1);
     EXPECT_TRUE(same_bits(continue_run(&copy, 20, 3), continue_run(&original, 20, 3)));
+
+    for (double& v : loose.model.inverse) v *= 1.03;  // four steps bring it near
+    const double tolerance = loose.model.tolerance;
+    step(&loose, awkward);
+    ASSERT_EQ(loose.model.refits, 1);
+    ASSERT_EQ(loose.model.refinements, kSurrogateRefinements);
+    ASSERT_GT(loose.model.tolerance, tolerance);
+    copy = reloaded(loose);
+    EXPECT_TRUE(same_bits(continue_run(&copy, 20, 3), continue_run(&loose, 20, 3)));
 }
 
 TEST(StateRecord, ArrayFormMatchesTheVectorForm) {
@@ -199,10 +211,12 @@ TEST(StateRecord, DamagedRecordsAreRefused) {
         {"zero tolerance", set([](L l) { return l.model + 2; }, 0)},
         {"tolerance too small", set([](L l) { return l.model + 2; }, 1e-9)},
         {"NaN tolerance", set([](L l) { return l.model + 2; }, kNaN)},
+        {"refinements 5", set([](L l) { return l.model + 3; }, kSurrogateRefinements + 1)},
+        {"refinements one more", add([](L l) { return l.model + 3; }, 1)},
         {"NaN in the inverse", set([](L l) { return l.model + 5; }, kNaN)},
         // Row d + 2, column d + 1: among the points' part, which the
         // coefficients depend on (the tail's part multiplies zeros).
-        {"inverse entry off", add([](L l) { return l.model + 3 + 15 + 4; }, 1e-6)},
+        {"inverse entry off", add([](L l) { return l.model + 4 + 15 + 4; }, 1e-6)},
         {"inverse's last entry off", [triangle_end](std::vector<double>* r, L) { (*r)[triangle_end - 1] *= 1.01; }},
         {"a coefficient off", [](std::vector<double>* r, L l) { (*r)[l.stream - 2] *= 1 + 1e-15; }},
         {"generator half too large", set([](L l) { return l.stream + 2; }, 1e10)},
