@@ -150,15 +150,34 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     Starts         Independent searches with seeds Seed, Seed + 1, ...,
 %                    Seed + Starts - 1; the best result is returned (a tie
 %                    goes to the lower seed). The budget options apply to
-%                    each start. Default 1.
+%                    each start. With the default scheme each start is the
+%                    whole call with its seed (lead, search and finish,
+%                    exactly the call with that seed alone); output.starts
+%                    holds their final results, output.hybrid the best
+%                    start's finish, and Display 'iter', output and plot
+%                    functions see each start as one iteration once all
+%                    have ended; with UseVectorized they run one after
+%                    another. Default 1.
 %     UseParallel    true runs the starts side by side: parfor in MATLAB,
-%                    parcellfun of the package parallel in Octave. The
+%                    parcellfun of the package parallel in Octave. With one
+%                    start it evaluates the points of each batch side by
+%                    side instead (what a vectorised fun gets as one call:
+%                    a CMA-ES generation, a step of the search, a grid of
+%                    the pass over the variables; not with UseVectorized,
+%                    whose fun takes the batch itself), on workers kept for
+%                    the call; the lead, NLopt's methods, fminsearch and the
+%                    known points evaluate one point at a time here, and
+%                    with CheckpointFile so does the search. A batch costs
+%                    about a millisecond more than its slowest worker's
+%                    points: it pays for a cost of milliseconds or more. The
 %                    results are the same either way, bit for bit. An
 %                    error of fun in a worker reaches you with its own
 %                    message and identifier once the workers are done, and
 %                    the starts do not run again. Without the package, or
-%                    when fun cannot reach the workers, the starts run one
-%                    after another, with a notice that says why. Octave's
+%                    when fun cannot reach the workers, the starts (or
+%                    batches) run one after another, with a notice that
+%                    says why. A worker ends at its next evaluation once
+%                    the session that started it has died. Octave's
 %                    workers are Octave processes of their own: they find
 %                    the functions on the path and in the current folder,
 %                    and a handle straight to a subfunction of your file
@@ -176,8 +195,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    the whole call in both cases. With UseVectorized each
 %                    worker runs its start with the vectorised fun, two
 %                    rows a call. Default false.
-%     Workers        How many workers run the starts side by side. Octave:
-%                    a whole number >= 1, default min(nproc, Starts);
+%     Workers        How many workers run the starts (or with one start a
+%                    batch's points) side by side. Octave: a whole number
+%                    >= 1, default min(nproc, Starts) (one start: nproc);
 %                    parcellfun uses at most one per core. MATLAB: at most
 %                    that many workers of the current parallel pool,
 %                    default the whole pool. Without UseParallel it
@@ -187,7 +207,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    point x(:)' per row whatever the shape of lb, and must
 %                    return M real numeric costs, a column or a row. It pays
 %                    for a cheap cost, where calling fun is most of the
-%                    time, and most with many Starts: the starts then
+%                    time, and most with many Starts of the search alone
+%                    (HybridFcn 'none' or a local finish): the starts then
 %                    advance in step, one call of fun per step with the
 %                    2 points of every start still running (a start that
 %                    ends leaves the batch). The results, output.starts
@@ -210,7 +231,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                         of what the known points and the search leave),
 %                         before the search;
 %                      2. the search on 0.3% of the budget (its options
-%                         shape it: Seed, Starts, UseParallel, Resolution);
+%                         shape it: Seed, Resolution);
 %                      3. from the best point so far, CMA-ES
 %                         (rotation-invariant, for correlated variables) on
 %                         70% of what is left (up to 85% from 10 variables
@@ -314,7 +335,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    makes that phase again; HybridFcn 'none' checkpoints
 %                    at every cycle); parallel starts each keep a
 %                    checkpoint of their own beside the file (named
-%                    file.seed<seed>), gathered into it once all are back.
+%                    file.seed<seed>), gathered into it once all are back;
+%                    the default scheme's starts, serial or parallel, keep
+%                    theirs until the call is complete (a resumed call
+%                    takes a finished start's result from it at once).
 %                    Each checkpoint is written beside the file
 %                    (file.part), read back, flushed to disk and renamed
 %                    over it, so that a kill at any moment leaves the
@@ -481,6 +505,9 @@ settings = choose_settings(options, lb, ub);
 report_not_used(settings, not_used);
 lock_release = checkpoint_lock_release(settings); %#ok<NASGU> released as the call ends
 call = start_or_resume(settings, lb, ub);
+% With UseParallel and one start, the batches run on workers kept for the
+% call (pool ends them).
+[fun, settings, pool] = parallel_batches(fun, lb, settings); %#ok<ASGLU>
 
 if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
   print_cycle_header();
@@ -514,6 +541,14 @@ if all(lb(:) == ub(:))
   return;
 end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
+if settings.starts > 1 && isfield(settings.hybrid, 'lead_share')
+  % The default scheme's starts are each the whole call with its seed.
+  [x, fval, exitflag, output, message, call] = run_whole_starts(fun, lb, ub, options, settings, ...
+    callbacks, clock, call, known);
+  output = checkpoint_report(output, call, settings);
+  finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
+  return;
+end
 [lead, call, lead_timed_out] = lead_of(call, fun, lb, ub, settings, clock, known);
 if isnan(known.reason) && ~lead.reached && ~lead_timed_out
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);

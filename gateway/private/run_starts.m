@@ -20,7 +20,9 @@ if settings.starts > 1 && settings.use_parallel
     return;
   end
 end
-if settings.use_vectorized
+% The starts in step keep no checkpoint: with one (UseParallel's batches,
+% parallel_batches) the search runs as a one-point fun's.
+if settings.use_vectorized && isempty(settings.checkpoint)
   [runs, stopped] = run_in_step(fun, lb, ub, settings, callbacks, seeds, clock);
   return;
 end
@@ -54,7 +56,7 @@ for k = 1:numel(seeds)
     progress = @(state, x, funccount, fval, iteration, boxwidth, show_line) ...
       report_progress(callbacks, so_far, state, x, funccount, fval, iteration, boxwidth, show_line);
   end
-  [runs(k), boundary] = run_one(fun, lb, ub, settings, seeds(k), max(remaining, realmin), progress, ...
+  [runs(k), boundary] = run_one(one_point_fun(fun, settings), lb, ub, settings, seeds(k), max(remaining, realmin), progress, ...
     has_callbacks, show_iter, keeper_of(call, settings, lb, seeds(k)));
   so_far = after_start(so_far, runs(k));
   call = after_run(call, settings, lb, runs(k), boundary);
@@ -139,11 +141,4 @@ for k = 1:numel(call.runs)
     delete(side);
   end
 end
-end
-
-function run = skipped_run(seed, lb, reason)
-% A start that never ran: the time limit had passed (reason 3), or an
-% output function had stopped the search (reason 2).
-run = struct('seed', seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-             'iterations', 0, 'reason', reason);
 end

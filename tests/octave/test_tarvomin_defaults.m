@@ -440,10 +440,11 @@ end
 [r, calls] = counted(@(x) NaN, lb, ub, 'MaxFunEvals', 2000);
 assert(calls > 1800 && r.output.hybrid.funcCount > 1500, ['NaN everywhere: %d evaluations, %d of ' ...
   'them after the search'], calls, r.output.hybrid.funcCount);
-% Parallel workers (where fun cannot log) report their starts' own ends.
+% Parallel workers (where fun cannot log) report their starts' own ends:
+% each start is the whole call with its seed, which found no finite cost.
 [~, fval, exitflag, output] = tarvomin(@(x) NaN, lb, ub, 'MaxFunEvals', 2000, 'Starts', 2, ...
   'UseParallel', true, 'Display', 'off');
-assert(isnan(fval) && exitflag == -2 && isequal(output.starts(:, 4), [0; 0]), ...
+assert(isnan(fval) && exitflag == -2 && isequal(output.starts(:, 4), [-2; -2]), ...
   'two starts in parallel: cost %g, exit flag %d', fval, exitflag);
 end
 
