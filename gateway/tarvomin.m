@@ -147,7 +147,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    NLopt's methods ('lead', 'bobyqa', 'sbplx'; in
 %                    20,000 evaluations a report at least every 200), so
 %                    that a stop asked at evaluation k ends the call by k
-%                    and one such batch. HybridFcn fminsearch reports as
+%                    and one such batch (with the default scheme and
+%                    Starts above 1, each whole start is one iteration). HybridFcn fminsearch reports as
 %                    NLopt's methods do ('fminsearch'); 'initialPoints'
 %                    names the known points' phase.
 %     MaxStallEvaluations  The stall rule: stop once the best cost has not
