@@ -13,23 +13,10 @@
 #include <vector>
 
 #include "cmaes.h"
+#include "fingerprint_costs.h"
 #include "fingerprint_hash.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// cos(2 pi t): t reduced to [-1/2, 1/2], then the series to the 30th power.
-double cos_two_pi(double t) {
-    const double r = 2 * kPi * (t - std::floor(t + 0.5));
-    const double r2 = r * r;
-    double term = 1, sum = 1;
-    for (int k = 1; k <= 15; ++k) {
-        term *= -r2 / ((2 * k - 1) * (2 * k));
-        sum += term;
-    }
-    return sum;
-}
 
 double shift(int i) { return 0.4 + 0.3 * (i % 3); }
 

@@ -26,85 +26,20 @@
 #include <string>
 
 #include "cmaes_internal.h"
+#include "record_io.h"
 
 namespace {
 
 constexpr double kRecordTag = 1129136467;  // "CMAS" as a 32-bit integer
 // 2: the diagonal mode and the small share; 3: B stored transposed.
 constexpr double kRecordVersion = 3;
-constexpr double kMaxCount = 9007199254740992.0;  // 2^53: integers exact in a double
-constexpr double kTwo32 = 4294967296.0;
 constexpr long long kHeaderLength = 7;
 
-// Writes into a buffer of the record's exact length: plain copies, no
-// growth.
-struct Writer {
-    double* out;
-    void put(double x) { *out++ = x; }
-    void put(const std::vector<double>& v) { out = std::copy(v.begin(), v.end(), out); }
-    void put_word(uint64_t w) {
-        put(static_cast<double>(w >> 32));
-        put(static_cast<double>(w & 0xffffffffu));
-    }
-};
-
-// Reads in order; the first failed check keeps its sentence and makes every
-// later read a no-op.
-struct Reader {
-    const double* record;
-    size_t size;
-    size_t position = 0;
-    std::string error;
-
-    bool ok() const { return error.empty(); }
-    void fail(const std::string& why) {
-        if (ok()) error = "The CMA-ES state record is damaged: " + why;
-    }
-    double next() { return position < size ? record[position++] : 0; }
-
-    // An integer in [low, high].
-    long long count(const char* what, double low, double high) {
-        const double x = next();
-        if (!(x >= low && x <= high && x == std::floor(x))) {
-            fail(std::string(what) + " is not a whole number in its range.");
-            return static_cast<long long>(low);
-        }
-        return static_cast<long long>(x);
-    }
-    double finite(const char* what) {
-        const double x = next();
-        if (!std::isfinite(x)) fail(std::string(what) + " is not finite.");
-        return x;
-    }
-    double positive(const char* what) {
-        const double x = finite(what);
-        if (!(x > 0)) fail(std::string(what) + " is not positive.");
-        return x;
-    }
-    std::vector<double> any_values(long long length) {
-        std::vector<double> v(record + position, record + position + length);
-        position += length;
-        return v;
-    }
-    // Finite values in [low, high].
-    std::vector<double> values(const char* what, long long length, double low, double high) {
-        std::vector<double> v = any_values(length);
-        for (double x : v) {
-            if (!(x >= low && x <= high)) {
-                fail(std::string(what) + " holds a value that is not finite or out of range.");
-                break;
-            }
-        }
-        return v;
-    }
-    uint64_t word(const char* what) {
-        const long long high = count(what, 0, kTwo32 - 1);
-        const long long low = count(what, 0, kTwo32 - 1);
-        return (static_cast<uint64_t>(high) << 32) | static_cast<uint64_t>(low);
-    }
-};
-
-constexpr double kHuge = 1.7976931348623157e308;
+using record_io::kHuge;
+using record_io::kMaxCount;
+using record_io::kTwo32;
+using record_io::Reader;
+using record_io::Writer;
 
 bool symmetric(const std::vector<double>& m, int n) {
     for (int i = 0; i < n; ++i) {
@@ -289,7 +224,7 @@ bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std:
 }
 
 bool cmaes_load_state_from(const double* record, size_t size, CmaesState* state, std::string* error) {
-    Reader r{record, size, 0, std::string()};
+    Reader r{record, size, "The CMA-ES state record is damaged: ", 0, std::string()};
     if (size < static_cast<size_t>(kHeaderLength)) {
         r.fail("it is too short to hold its header.");
     } else if (record[0] != kRecordTag) {

@@ -1,6 +1,7 @@
 // Refinement: every axis is re-partitioned around the best coordinate, with
 // six central intervals holding half the mass and the outer regions cut by
 // repeated halving toward them.
+#include <algorithm>
 #include <cmath>
 
 #include "axis_lookup.h"
@@ -44,6 +45,17 @@ void renormalise_regions(Axis* axis, int nL, int nR, const RegionMasses& mass) {
     axis_rebuild_cumulative(axis);
 }
 
+// value, kept between a and b (in either order; NaN anywhere leaves it as it
+// is). An edge laid between two others lies between them anyway for normal
+// doubles; in a range a few subnormal steps wide its arithmetic rounds past
+// them (half of 3 steps is 2, twice that 4), and then no edge, and no point
+// drawn, may leave the box.
+double between(double value, double a, double b) {
+    return std::min(std::max(value, std::min(a, b)), std::max(a, b));
+}
+
+double halfway(double a, double b) { return between(0.5 * a + 0.5 * b, a, b); }
+
 // Left region: edges 0 .. nL-1 from lower, each halving the remaining
 // distance to E, so the last left interval ends exactly at E.
 void lay_left_edges(double* edges, int nL, double lower, double E) {
@@ -51,7 +63,7 @@ void lay_left_edges(double* edges, int nL, double lower, double E) {
     edges[0] = lower;
     double R = lower;
     for (int i = 1; i < nL; ++i) {
-        edges[i] = 0.5 * R + 0.5 * E;
+        edges[i] = halfway(R, E);
         R = edges[i];
     }
 }
@@ -60,7 +72,7 @@ void lay_left_edges(double* edges, int nL, double lower, double E) {
 // (i * (H - E)) / 6.
 void lay_central_edges(double* edges, int nL, double E, double H) {
     for (int i = 0; i < CENTRAL_INTERVALS; ++i) {
-        edges[nL + i] = E + i * (H - E) / CENTRAL_INTERVALS;
+        edges[nL + i] = between(E + i * (H - E) / CENTRAL_INTERVALS, E, H);
     }
 }
 
@@ -69,7 +81,7 @@ void lay_central_edges(double* edges, int nL, double E, double H) {
 void lay_right_edges(double* edges, int n, int nR, double upper, double H) {
     double R = upper;
     for (int j = 1; j <= nR; ++j) {
-        edges[n - j] = 0.5 * R + 0.5 * H;
+        edges[n - j] = halfway(R, H);
         R = edges[n - j];
     }
 }

@@ -32,8 +32,14 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              shape inside the box, and must return a real numeric
 %              scalar. NaN means "no value here": the search takes it as
 %              the worst cost, and once fun has returned any other cost,
-%              the result is never NaN. Inf is a cost like any other. A
-%              handle to a function by name that cannot be found, such as
+%              the result is never NaN. Inf is a cost like any other, above
+%              every finite one. -Inf is the lowest cost there is: it is
+%              the result, and ends the call at once in every phase (the
+%              search at the end of its pair of points) with exit flag 1,
+%              as it reaches every ObjectiveLimit. No phase gives up
+%              because the best cost so far is NaN or Inf; a call in which
+%              fun returned no finite cost at all ends with exit flag -2.
+%              A handle to a function by name that cannot be found, such as
 %              @no_such_fn, is refused (tarvomin:badFun) before anything
 %              runs.
 %     lb, ub   Lower and upper bounds: real double arrays with the same
@@ -53,7 +59,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              its MaxFunEvals, Display, OutputFcn, PlotFcns, MaxTime,
 %              ObjectiveLimit and UseParallel are tarvomin's own options,
 %              and its other solvers' options that tarvomin has no use
-%              for (MaxIter, TolX, TolFun, Jacobian, LargeScale, ...)
+%              for (MaxIter, TolX, Jacobian, LargeScale, ...)
 %              are left out, named in one notice ("options not used:
 %              ...", not shown with Display 'off'). TolX is among them:
 %              it ends a local method once its steps are that small,
@@ -62,6 +68,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              tarvomin does not know, in a struct or as a name-value
 %              pair (a misspelt 'Seeds'), and another solver's option
 %              given as a pair, are refused: tarvomin:unknownOption.
+%              TolFun is tarvomin's own: FunctionTolerance, which only
+%              MaxStallEvaluations uses.
 %
 %   Options:
 %     MaxFunctionEvaluations  Budget of evaluations, never exceeded
@@ -97,7 +105,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    (final's line only when the search fell short: it did
 %                    not reach the ObjectiveLimit it was given, or, with no
 %                    ObjectiveLimit, it was stopped, by an output function
-%                    or MaxTime, instead of spending its budget or cycles;
+%                    or MaxTime, instead of spending its budget or cycles,
+%                    or it found no finite cost;
 %                    notices, such as starts that cannot run in parallel,
 %                    are shown as with 'final')
 %                    or 'iter' (a line for each of the first 10 subdomain
@@ -106,21 +115,54 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    'iter-detailed' are 'final', 'notify' and 'iter'.
 %                    With several starts one after another, each start
 %                    shows its own cycles under a heading of its own,
-%                    counted from 1.
+%                    counted from 1. With the default scheme or a HybridFcn
+%                    the lines follow every phase: phase,
+%                    f-count (the call's evaluations), best f(x) (the
+%                    call's best) and step (the search's box width, '-'
+%                    elsewhere); a line when a phase begins, the first ten
+%                    reports, then at most two a second, and the last.
 %     OutputFcn      A function handle or a cell array of them, called as
 %                    stop = outfun(x, optimValues, state)  with state
 %                    'init' before the first evaluation, 'iter' after each
 %                    subdomain cycle and 'done' at the end. x is the best
 %                    point so far (NaN at 'init'); optimValues has
-%                    funccount, fval (the best cost so far, NaN at
-%                    'init'), iteration (subdomain cycles run, as in
-%                    output.iterations) and
+%                    funccount (the call's evaluations so far), fval (the
+%                    best cost so far, NaN at 'init'), iteration (as in
+%                    output.iterations, so far),
 %                    boxwidth (the widest variable of the current box as
-%                    a fraction of its full range). Return true to stop;
+%                    a fraction of its full range; NaN outside the search)
+%                    and phase (the phase running: 'search' for the search
+%                    alone, '' at 'init'). Return true to stop: the call
+%                    ends at once, exit flag -1;
 %                    NaN, or no result, is an error. With several starts
 %                    one after another the counts run on across the
 %                    starts, and x and fval are the best of all starts so
-%                    far.
+%                    far. With the default scheme or a HybridFcn, 'iter'
+%                    comes in every phase: after each
+%                    cycle of a search ('search'), each CMA-ES generation
+%                    and every 50 points of a large one ('cmaes'), each
+%                    grid of the pass over the variables ('sweep'), and
+%                    every 0.25% of the budget (at least 1 evaluation,
+%                    50 without a budget) and at the end of each run of
+%                    NLopt's methods ('lead', 'bobyqa', 'sbplx'; in
+%                    20,000 evaluations a report at least every 200), so
+%                    that a stop asked at evaluation k ends the call by k
+%                    and one such batch (with the default scheme and
+%                    Starts above 1, each whole start is one iteration). HybridFcn fminsearch reports as
+%                    NLopt's methods do ('fminsearch'); 'initialPoints'
+%                    names the known points' phase.
+%     MaxStallEvaluations  The stall rule: stop once the best cost has not
+%                    improved by more than FunctionTolerance over this many
+%                    evaluations (checked at each report, as OutputFcn has
+%                    them, in every phase), exit flag 3. A whole number,
+%                    at least 1; default Inf (no stall rule). Checked
+%                    after each batch, so the call may run on by one.
+%     FunctionTolerance  How much the best cost must fall to count as an
+%                    improvement for MaxStallEvaluations: more than
+%                    FunctionTolerance x max(1, |best|), the best the rule
+%                    counts from (absolute for costs within 1 of zero,
+%                    relative beyond). TolFun is the same option. Finite,
+%                    0 or above; default 1e-6.
 %     MaxTime        Seconds for the whole call, the local finish
 %                    included; checked after every evaluation (and after
 %                    each output function call): the evaluation that passes
@@ -143,15 +185,34 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     Starts         Independent searches with seeds Seed, Seed + 1, ...,
 %                    Seed + Starts - 1; the best result is returned (a tie
 %                    goes to the lower seed). The budget options apply to
-%                    each start. Default 1.
+%                    each start. With the default scheme each start is the
+%                    whole call with its seed (lead, search and finish,
+%                    exactly the call with that seed alone); output.starts
+%                    holds their final results, output.hybrid the best
+%                    start's finish, and Display 'iter', output and plot
+%                    functions see each start as one iteration once all
+%                    have ended; with UseVectorized they run one after
+%                    another. Default 1.
 %     UseParallel    true runs the starts side by side: parfor in MATLAB,
-%                    parcellfun of the package parallel in Octave. The
+%                    parcellfun of the package parallel in Octave. With one
+%                    start it evaluates the points of each batch side by
+%                    side instead (what a vectorised fun gets as one call:
+%                    a CMA-ES generation, a step of the search, a grid of
+%                    the pass over the variables; not with UseVectorized,
+%                    whose fun takes the batch itself), on workers kept for
+%                    the call; the lead, NLopt's methods, fminsearch and the
+%                    known points evaluate one point at a time here, and
+%                    with CheckpointFile so does the search. A batch costs
+%                    about a millisecond more than its slowest worker's
+%                    points: it pays for a cost of milliseconds or more. The
 %                    results are the same either way, bit for bit. An
 %                    error of fun in a worker reaches you with its own
 %                    message and identifier once the workers are done, and
 %                    the starts do not run again. Without the package, or
-%                    when fun cannot reach the workers, the starts run one
-%                    after another, with a notice that says why. Octave's
+%                    when fun cannot reach the workers, the starts (or
+%                    batches) run one after another, with a notice that
+%                    says why. A worker ends at its next evaluation once
+%                    the session that started it has died. Octave's
 %                    workers are Octave processes of their own: they find
 %                    the functions on the path and in the current folder,
 %                    and a handle straight to a subfunction of your file
@@ -169,8 +230,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    the whole call in both cases. With UseVectorized each
 %                    worker runs its start with the vectorised fun, two
 %                    rows a call. Default false.
-%     Workers        How many workers run the starts side by side. Octave:
-%                    a whole number >= 1, default min(nproc, Starts);
+%     Workers        How many workers run the starts (or with one start a
+%                    batch's points) side by side. Octave: a whole number
+%                    >= 1, default min(nproc, Starts) (one start: nproc);
 %                    parcellfun uses at most one per core. MATLAB: at most
 %                    that many workers of the current parallel pool,
 %                    default the whole pool. Without UseParallel it
@@ -180,7 +242,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    point x(:)' per row whatever the shape of lb, and must
 %                    return M real numeric costs, a column or a row. It pays
 %                    for a cheap cost, where calling fun is most of the
-%                    time, and most with many Starts: the starts then
+%                    time, and most with many Starts of the search alone
+%                    (HybridFcn 'none' or a local finish): the starts then
 %                    advance in step, one call of fun per step with the
 %                    2 points of every start still running (a start that
 %                    ends leaves the batch). The results, output.starts
@@ -203,7 +266,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                         of what the known points and the search leave),
 %                         before the search;
 %                      2. the search on 0.3% of the budget (its options
-%                         shape it: Seed, Starts, UseParallel, Resolution);
+%                         shape it: Seed, Resolution);
 %                      3. from the best point so far, CMA-ES
 %                         (rotation-invariant, for correlated variables) on
 %                         70% of what is left (up to 85% from 10 variables
@@ -226,7 +289,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    and of the peers table (docs/choosing-settings.md). It
 %                    stops at ObjectiveLimit (exit flag 1) and MaxTime
 %                    (-5); Display 'iter', output and plot functions follow
-%                    the search's cycles only. A vectorised fun gets each
+%                    every phase (OutputFcn). A vectorised fun gets each
 %                    CMA-ES generation and each of the pass's grids as one
 %                    call. Beyond 40 free variables CMA-ES keeps a diagonal
 %                    covariance and sbplx takes bobyqa's place, so that a
@@ -292,11 +355,13 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    stopped returns (x, fval, exitflag and output bit for
 %                    bit), calling fun only for the evaluations after the
 %                    checkpoint; a checkpoint of a call that ended on its
-%                    own (exit flag 0 or 1) returns its result at once,
+%                    own (exit flag 0, 1, 3 or -2) returns its result at once,
 %                    without calling fun. A call stopped by an output
 %                    function or MaxTime (exit flag -1 or -5) leaves its
-%                    latest cycle in the file, and the next call goes on
-%                    from there; Ctrl-C or an error in fun leaves the
+%                    latest cycle in the file (or, with phases, its latest
+%                    checkpoint: a lead or NLopt run stopped midway runs
+%                    again whole), and the next call goes on from there;
+%                    Ctrl-C or an error in fun leaves the
 %                    checkpoint written last. A local finish in progress
 %                    (HybridFcn) starts again from its start point, or
 %                    NLopt's from the end of its latest phase, which gives
@@ -307,7 +372,10 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    makes that phase again; HybridFcn 'none' checkpoints
 %                    at every cycle); parallel starts each keep a
 %                    checkpoint of their own beside the file (named
-%                    file.seed<seed>), gathered into it once all are back.
+%                    file.seed<seed>), gathered into it once all are back;
+%                    the default scheme's starts, serial or parallel, keep
+%                    theirs until the call is complete (a resumed call
+%                    takes a finished start's result from it at once).
 %                    Each checkpoint is written beside the file
 %                    (file.part), read back, flushed to disk and renamed
 %                    over it, so that a kill at any moment leaves the
@@ -336,7 +404,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    bounds or options (tarvomin:checkpointMismatch, naming
 %                    the first that differs: the bounds, the budget,
 %                    HybridFcn, the cycles, Resolution, Seed, Starts,
-%                    ObjectiveLimit or InitialPoints) is refused and never
+%                    ObjectiveLimit, InitialPoints, MaxStallEvaluations or,
+%                    with the stall rule on, FunctionTolerance) is refused
+%                    and never
 %                    overwritten; a checkpoint that cannot be written
 %                    (tarvomin:checkpointUnwritable) stops the call, the
 %                    previous one intact. Not kept, and not compared: fun
@@ -360,21 +430,49 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     fval      Its cost.
 %     exitflag   1  the best cost reached ObjectiveLimit
 %                0  every subdomain cycle ran, or the budget is spent
+%                   (with phases: every phase ran to its end)
+%                3  the stall rule: the best cost improved by no more
+%                   than FunctionTolerance over MaxStallEvaluations
+%                   evaluations (as optimisers give 3 for a change of the
+%                   cost below FunctionTolerance)
 %               -1  an output function asked to stop
+%               -2  no point with a finite cost was found: fun returned
+%                   only NaN or Inf (fval is NaN or Inf) in a call that ran
+%                   to its end (a call stopped by an output function or
+%                   MaxTime keeps -1 or -5); the message says so
 %               -5  MaxTime passed
 %     output    A struct: funcCount (evaluations made), iterations
 %               (subdomain cycles run: the last one counts also when it
 %               ended early because the best cost reached ObjectiveLimit,
-%               so 2,252 evaluations at 100 a cycle are 23), algorithm,
-%               message (why it
-%               stopped), seed, refinementCycles and subdomainCycles (as
+%               so 2,252 evaluations at 100 a cycle are 23; with phases,
+%               the sum of theirs: subdomain cycles of each search, CMA-ES
+%               generations, grids of the pass over the variables and runs
+%               of NLopt's methods), algorithm (what ran: the search's
+%               name, or for the default scheme e.g. "default scheme:
+%               bobyqa lead, search, cmaes, sweep, bobyqa, sbplx; then 2
+%               more phases of search and finish"), message (why it
+%               stopped: the budget spent, the objective limit, an output
+%               function, the time limit or the stall rule, and the phase
+%               it stopped in; with phases, then the phase whose cost is
+%               the result), seed, refinementCycles and subdomainCycles (as
 %               used), resolution (N values, as used), starts (one row
 %               per start: seed, fval, funcCount, exitflag; funcCount above
 %               is their total plus the local search's) and, with
-%               HybridFcn, hybrid: method, funcCount (the evaluations
+%               phases (the default scheme or any HybridFcn, unless the box
+%               is one point), phases: a struct array, one element per
+%               phase that made evaluations, in the order they ran, with
+%               method ('initialPoints', 'lead', 'search', 'cmaes',
+%               'sweep', 'bobyqa', 'sbplx', 'fminsearch'), funcCount (its
+%               evaluations; they sum to output.funcCount), iterations
+%               (its share of output.iterations), fvalBefore and
+%               fvalAfter (the call's best cost before and after it: Inf
+%               before the first; fvalAfter of the last is fval), and
+%               hybrid: method, funcCount (the evaluations
 %               after the first global search: the finish's, and those of
-%               the later phases), fval (its best cost), improved (true when
-%               it lowered the global search's cost) and message (for
+%               the later phases; output.phases has the lead's), fval (its
+%               best cost), improved (true when it lowered the cost it
+%               started from, the best of the lead and the search with the
+%               default scheme) and message (for
 %               NLopt's methods why it stopped, e.g. "NLopt's bobyqa
 %               stopped after 412 evaluations: the evaluation budget was
 %               reached.", or that the time limit passed, then whether it
@@ -470,12 +568,20 @@ settings = choose_settings(options, lb, ub);
 report_not_used(settings, not_used);
 lock_release = checkpoint_lock_release(settings); %#ok<NASGU> released as the call ends
 call = start_or_resume(settings, lb, ub);
+% With UseParallel and one start, the batches run on workers kept for the
+% call (pool ends them).
+[fun, settings, pool] = parallel_batches(fun, lb, settings); %#ok<ASGLU>
 
-if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
+callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
+phase_watch('start', settings, callbacks);
+phase_watch('stall', stall_of(call));
+% A scheme of phases (the default, or a search and its finish) reports
+% what each phase did; the search alone (HybridFcn 'none') as before.
+scheme = ~isempty(settings.hybrid);
+if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result) && ~scheme
   print_cycle_header();
 end
-callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
-if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1), 'init')
+if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1, ''), 'init')
   x = NaN(size(lb));
   fval = NaN;
   exitflag = -1;
@@ -496,25 +602,56 @@ end
 clock = tic();
 if all(lb(:) == ub(:))
   [x, fval, exitflag, output] = only_point(one_point_fun(fun, settings), lb, ub, settings, clock);
+  [exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
   call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, true);
   output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
+if scheme && ~isempty(settings.initial_points)
+  phase_watch('phase', 'initialPoints', 0, 0, NaN(size(lb)), NaN);
+end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
-[lead, call] = lead_of(call, fun, lb, ub, settings, clock, known);
-if isnan(known.reason) && ~lead.reached
+if settings.starts > 1 && isfield(settings.hybrid, 'lead_share')
+  % The default scheme's starts are each the whole call with its seed.
+  [x, fval, exitflag, output, message, call] = run_whole_starts(fun, lb, ub, options, settings, ...
+    callbacks, clock, call, known);
+  % Each start was a call of its own, with its own watch: this call's
+  % again for its end.
+  phase_watch('start', settings, callbacks);
+  output = checkpoint_report(output, call, settings);
+  finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
+  return;
+end
+phases = known_phase(known);
+[lead, call, lead_timed_out] = lead_of(call, fun, lb, ub, settings, clock, known);
+if lead.funccount > 0
+  phases(end + 1) = phase_record('lead', lead.funccount, lead.runs, lead.fval);
+end
+if isnan(known.reason) && ~lead.reached && ~lead_timed_out && ~lead.stopped
+  if scheme
+    phase_watch('base', known.funccount + lead.funccount, lead.runs);
+    phase_watch('phase', 'search', 0, 0, lead.x, lead.fval);
+  end
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
+  if scheme
+    phases(end + 1) = phase_record('search', sum([runs.funccount]), sum([runs.iterations]), ...
+      runs(best_run(runs)).fval);
+  end
 else
-  % A known point or the lead phase reached ObjectiveLimit, or MaxTime
-  % passed: no search.
+  % A known point or the lead phase reached ObjectiveLimit, MaxTime passed
+  % or the watch stopped the lead: no search.
+  reason = max(known.reason, 1 + lead.stopped);
+  if lead_timed_out
+    reason = 3;
+  end
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-    'iterations', 0, 'reason', max(known.reason, 1));
-  stopped = false;
+    'iterations', 0, 'reason', reason);
+  stopped = lead.stopped;
 end
 [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
 
-if ~isempty(settings.hybrid)
+if scheme
   if numel(call.runs) == settings.starts
     % The search is done: a resumed call starts the finish again from the
     % same point, which gives the same result.
@@ -523,18 +660,46 @@ if ~isempty(settings.hybrid)
   end
   cap = settings.budget - in_budget;
   finish_keeper(call, settings, lb);
+  phase_watch('base', output.funcCount, sum([phases.iterations]));
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
   call.finish = finish_phases('latest');
   output.funcCount = output.funcCount + output.hybrid.funcCount;
-  message = [output.message ' ' output.hybrid.message];
-else
-  message = output.message;
+  phases = [phases, output.hybrid.phases];
+  output.hybrid = rmfield(output.hybrid, 'phases');
+end
+why = phase_watch('why');
+if strcmp(why, 'stall')
+  exitflag = 3;
+end
+[exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
+if scheme
+  output = scheme_report(output, settings, phases, fval, exitflag, lead);
 end
 % Complete: no start, phase or finish was cut short by an output function
-% or the time limit (which may leave the exit flag of the best start).
-complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
-call = end_call(call, settings, lb, x, fval, exitflag, output, message, complete);
+% or the time limit (which may leave the exit flag of the best start). The
+% stall rule ends a call as its budget does.
+complete = ~strcmp(why, 'output') && (~stopped || strcmp(why, 'stall')) && ...
+  all([runs.reason] <= 1 | ([runs.reason] == 2 & strcmp(why, 'stall'))) && exitflag ~= -5 && ...
+  toc(clock) < settings.max_time;
+call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, complete);
 output = checkpoint_report(output, call, settings);
-finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
+finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, output.message, exitflag);
+end
+
+function kept = stall_of(call)
+% Where the stall rule counted from in the state a resumed call goes on
+% from: the finish's own, else the lead's or the search's ([] for none).
+kept = call.stall;
+if isstruct(call.finish) && isfield(call.finish, 'stall')
+  kept = call.finish.stall;
+end
+end
+
+function phases = known_phase(known)
+% The known points as the first of output.phases, when there are any.
+phases = phase_record('initialPoints', known.funccount, 0, known.fval);
+if known.funccount == 0
+  phases = phases([]);
+end
 end

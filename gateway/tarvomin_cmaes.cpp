@@ -16,6 +16,7 @@
 #include "host_checks.h"
 #include "tarvomin_batch.h"
 #include "tarvomin_inputs.h"
+#include "tarvomin_progress.h"
 
 namespace {
 
@@ -207,16 +208,37 @@ enum CmaesRunSlot {
     CR_MAX_TIME,
     CR_VECTORIZED,
     CR_RETURN_AFTER,
+    CR_PROGRESS,
+    CR_REPORT_EVERY,
     CMAES_RUN_INPUT_COUNT
 };
-enum CmaesRunOutput { CRO_STATE, CRO_BEST_POINT, CRO_BEST_COST, CRO_MADE, CRO_CODE, CMAES_RUN_OUTPUT_COUNT };
+// Without a progress function and its interval the run form takes two inputs
+// fewer.
+constexpr int CMAES_RUN_UNWATCHED_INPUT_COUNT = CR_PROGRESS;
+enum CmaesRunOutput {
+    CRO_STATE,
+    CRO_BEST_POINT,
+    CRO_BEST_COST,
+    CRO_MADE,
+    CRO_CODE,
+    CRO_GENERATIONS,
+    CMAES_RUN_OUTPUT_COUNT
+};
 // Why a run call returned: as tarvomin_mex('batch') says it, and 3 for the
-// cap, 4 for the moment to hand the state back.
-enum CmaesRunCode { RUN_REACHED_TARGET = 1, RUN_PASSED_TIME_LIMIT = 2, RUN_SPENT_CAP = 3, RUN_HAND_BACK = 4 };
+// cap, 4 for the moment to hand the state back, 5 when the progress
+// function asked to stop.
+enum CmaesRunCode {
+    RUN_REACHED_TARGET = 1,
+    RUN_PASSED_TIME_LIMIT = 2,
+    RUN_SPENT_CAP = 3,
+    RUN_HAND_BACK = 4,
+    RUN_STOPPED = 5
+};
 
 const char* const RUN_SLOT_NAMES[CMAES_RUN_INPUT_COUNT] = {
     "call form", "action",    "state",      "fun",        "lower bounds", "upper bounds",  "best point",
     "best cost", "evaluations", "target", "time limit", "vectorized",   "return after",
+    "progress",  "report interval",
 };
 
 struct CmaesRunInputs {
@@ -232,11 +254,27 @@ struct CmaesRunInputs {
     double max_time;
     bool vectorized;
     double return_after;
+    const mxArray* progress = nullptr;  // the watch's report; null when nobody watches
+    long long report_every = 0;
 };
 
 // Every check comes before the vectors are filled: a refusal does not
 // return.
-void read_run_inputs(const mxArray* prhs[], CmaesRunInputs* inputs) {
+void read_progress(int nrhs, const mxArray* prhs[], CmaesRunInputs* inputs) {
+    if (nrhs == CMAES_RUN_UNWATCHED_INPUT_COUNT) return;
+    const mxArray* progress = prhs[CR_PROGRESS];
+    if (!is_function_handle(progress) && !mxIsEmpty(progress)) {
+        reject_private_input(RUN_SLOT_NAMES, CR_PROGRESS, "a function handle or []");
+    }
+    const double every = read_scalar(RUN_SLOT_NAMES, prhs, CR_REPORT_EVERY);
+    if (!(every >= 1 && every <= 9e15 && every == std::floor(every))) {
+        reject_private_input(RUN_SLOT_NAMES, CR_REPORT_EVERY, "a whole number from 1 to 9e15");
+    }
+    if (is_function_handle(progress)) inputs->progress = progress;
+    inputs->report_every = static_cast<long long>(every);
+}
+
+void read_run_inputs(int nrhs, const mxArray* prhs[], CmaesRunInputs* inputs) {
     const char* const* names = RUN_SLOT_NAMES;
     if (!is_function_handle(prhs[CR_FUN])) reject_private_input(names, CR_FUN, "a function handle");
     const mxArray* lower = prhs[CR_LOWER];
@@ -275,6 +313,7 @@ void read_run_inputs(const mxArray* prhs[], CmaesRunInputs* inputs) {
     inputs->max_time = max_time;
     inputs->vectorized = mxGetScalar(vectorized) != 0;
     inputs->return_after = return_after;
+    read_progress(nrhs, prhs, inputs);
 }
 
 // What one run call did: the best point and cost so far (NaN never wins,
@@ -282,8 +321,36 @@ void read_run_inputs(const mxArray* prhs[], CmaesRunInputs* inputs) {
 struct CmaesRunResult {
     EvaluationRecord best;  // kept by record_cost, as the bridge keeps its own
     long long made = 0;
+    long long generations = 0;  // evaluated, the last one also when cut short
+    long long reported_at = 0;  // the evaluations at the latest progress call
     int code = RUN_SPENT_CAP;
 };
+
+// A generation of a fun of one point, watched: evaluated as evaluate_rows
+// evaluates it (the deadline before each point after the first, the
+// generation ended at a cost at or below target), a progress call whenever
+// report_every evaluations have passed since the last. True when the
+// progress function asked to stop; *costs the costs evaluated.
+bool evaluate_watched(const CmaesRunInputs& inputs, const std::vector<double>& points, int take, int full,
+                      BridgeClock::time_point deadline, CmaesRunResult* result, std::vector<double>* costs) {
+    costs->clear();
+    for (int k = 0; k < take; ++k) {
+        if (k > 0 && BridgeClock::now() >= deadline) return false;
+        const double* point = &points[static_cast<std::size_t>(k) * full];
+        costs->push_back(bridge_cost(point));
+        record_cost(&result->best, point, static_cast<std::size_t>(full), costs->back());
+        const long long made = result->made + k + 1;
+        if (made - result->reported_at >= inputs.report_every) {
+            result->reported_at = made;
+            if (finish_progress_asks_to_stop(inputs.progress, made, inputs.lower, result->best.point.data(), full,
+                                             result->best.cost, result->generations)) {
+                return true;
+            }
+        }
+        if (costs->back() <= inputs.target && k + 1 < take) return false;
+    }
+    return false;
+}
 
 void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunResult* result) {
     const BridgeClock::time_point deadline = deadline_after(inputs.max_time);
@@ -315,23 +382,39 @@ void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunRe
             for (int j = 0; j < n; ++j) point[inputs.free[j]] = moving[static_cast<std::size_t>(k) * n + j];
         }
         const int take = static_cast<int>(std::min<long long>(lambda, inputs.cap - result->made));
-        evaluate_rows(points.data(), take, static_cast<int>(full), inputs.target, deadline, inputs.vectorized,
-                      &costs);
-        const int evaluated = static_cast<int>(costs.size());
-        for (int k = 0; k < evaluated; ++k) {
-            record_cost(&result->best, &points[static_cast<std::size_t>(k) * full], full, costs[k]);
+        bool stop = false;
+        if (inputs.progress != nullptr && !inputs.vectorized) {
+            stop = evaluate_watched(inputs, points, take, static_cast<int>(full), deadline, result, &costs);
+        } else {
+            evaluate_rows(points.data(), take, static_cast<int>(full), inputs.target, deadline, inputs.vectorized,
+                          &costs);
+            for (std::size_t k = 0; k < costs.size(); ++k) {
+                record_cost(&result->best, &points[k * full], full, costs[k]);
+            }
         }
+        const int evaluated = static_cast<int>(costs.size());
         result->made += evaluated;
-        if (evaluated < lambda) {
+        if (evaluated > 0) ++result->generations;
+        if (evaluated < lambda || stop) {
             // A generation cut short is never told; the state stays before
             // its ask.
             state->asked = false;
-            result->code = result->best.cost <= inputs.target ? RUN_REACHED_TARGET
-                           : evaluated < take                ? RUN_PASSED_TIME_LIMIT
-                                                             : RUN_SPENT_CAP;
+            result->code = stop                                ? RUN_STOPPED
+                           : result->best.cost <= inputs.target ? RUN_REACHED_TARGET
+                           : evaluated < take                   ? RUN_PASSED_TIME_LIMIT
+                                                                : RUN_SPENT_CAP;
             return;
         }
         cmaes_tell(state, costs);
+        // Watched, every generation told is reported as well.
+        if (inputs.progress != nullptr) {
+            result->reported_at = result->made;
+            if (finish_progress_asks_to_stop(inputs.progress, result->made, inputs.lower, result->best.point.data(),
+                                             static_cast<int>(full), result->best.cost, result->generations)) {
+                result->code = RUN_STOPPED;
+                return;
+            }
+        }
         if (BridgeClock::now() >= hand_back) {
             result->code = RUN_HAND_BACK;
             return;
@@ -341,9 +424,9 @@ void run_generations(const CmaesRunInputs& inputs, CmaesState* state, CmaesRunRe
 
 // fun's failure leaves *failed set, for the caller to raise once this
 // frame's vectors are gone.
-std::string run(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool* failed) {
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], bool* failed) {
     CmaesRunInputs inputs;
-    read_run_inputs(prhs, &inputs);
+    read_run_inputs(nrhs, prhs, &inputs);
     CmaesState state;
     std::string error = read_state(prhs, &state);
     if (!error.empty()) return error;
@@ -365,6 +448,9 @@ std::string run(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool* failed) 
         if (nlhs > CRO_BEST_COST) plhs[CRO_BEST_COST] = mxCreateDoubleScalar(result.best.cost);
         if (nlhs > CRO_MADE) plhs[CRO_MADE] = mxCreateDoubleScalar(static_cast<double>(result.made));
         if (nlhs > CRO_CODE) plhs[CRO_CODE] = mxCreateDoubleScalar(result.code);
+        if (nlhs > CRO_GENERATIONS) {
+            plhs[CRO_GENERATIONS] = mxCreateDoubleScalar(static_cast<double>(result.generations));
+        }
     });
     return "";
 }
@@ -395,8 +481,9 @@ void run_cmaes_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
         refusal = ask(nlhs, plhs, prhs);
         refused_id = tarvomin_error_id::BAD_CHECKPOINT;
     } else if (is_action(prhs, "run")) {
-        require_counts("run", nlhs, nrhs, CMAES_RUN_INPUT_COUNT, CMAES_RUN_OUTPUT_COUNT);
-        refusal = run(nlhs, plhs, prhs, &failed);
+        const int inputs = nrhs == CMAES_RUN_UNWATCHED_INPUT_COUNT ? nrhs : CMAES_RUN_INPUT_COUNT;
+        require_counts("run", nlhs, nrhs, inputs, CMAES_RUN_OUTPUT_COUNT);
+        refusal = run(nlhs, plhs, nrhs, prhs, &failed);
         refused_id = tarvomin_error_id::BAD_CHECKPOINT;
     } else if (is_action(prhs, "tell")) {
         require_counts("tell", nlhs, nrhs, 4, 2);

@@ -16,6 +16,7 @@
 #include "error_ids.h"
 #include "host_checks.h"
 #include "tarvomin_inputs.h"
+#include "tarvomin_progress.h"
 
 #if defined(TARVOMEX_HAVE_NLOPT)
 #include <nlopt.h>
@@ -36,6 +37,8 @@ enum LocalInputSlot {
     LIN_TOLERANCE,
     LIN_TARGET,
     LIN_MAX_TIME,
+    LIN_PROGRESS,
+    LIN_REPORT_EVERY,
     LOCAL_INPUT_COUNT
 };
 
@@ -44,6 +47,7 @@ enum LocalOutputSlot { LOUT_FVAL, LOUT_X, LOUT_FUNC_COUNT, LOUT_CODE, LOUT_MESSA
 const char* const SLOT_NAMES[LOCAL_INPUT_COUNT] = {
     "call form", "fun",    "lower bounds",    "upper bounds", "start point", "start cost",
     "method",    "steps",  "evaluations",     "tolerances",   "objective limit", "time limit",
+    "progress",  "report interval",
 };
 
 const char* const METHOD_NAMES[] = {"bobyqa", "sbplx", "cobyla"};
@@ -57,6 +61,8 @@ struct LocalInputs : FinishStart {
     const double* tolerance;
     double target;
     double max_time;
+    const mxArray* progress;  // nullptr when nobody watches
+    long long report_every;   // evaluations between progress calls
 };
 
 [[noreturn]] void reject(int slot, const char* expected) {
@@ -85,9 +91,10 @@ int read_method(const mxArray* array) {
 void require_box_and_start(const LocalInputs& inputs) {
     for (int i = 0; i < inputs.dimension; ++i) {
         require_variable_in_box(SLOT_NAMES, inputs, i);
-        const bool free = inputs.upper_values[i] > inputs.lower_values[i];
-        if (!(std::isfinite(inputs.step[i]) && (free ? inputs.step[i] > 0 : inputs.step[i] >= 0))) {
-            reject(LIN_STEP, "finite and positive for every variable with lb < ub");
+        // A fraction of a range a few subnormal steps wide rounds to 0:
+        // configure gives NLopt the smallest positive step then.
+        if (!(std::isfinite(inputs.step[i]) && inputs.step[i] >= 0)) {
+            reject(LIN_STEP, "finite and not negative");
         }
         if (!(std::isfinite(inputs.tolerance[i]) && inputs.tolerance[i] >= 0)) {
             reject(LIN_TOLERANCE, "finite and not negative");
@@ -99,8 +106,9 @@ void read_local_inputs(int nlhs, int nrhs, const mxArray* prhs[], LocalInputs* i
     read_finish_start({"local", LOCAL_INPUT_COUNT, LOCAL_OUTPUT_COUNT, SLOT_NAMES}, nlhs, nrhs, prhs,
                       inputs);
     const auto count = static_cast<std::size_t>(inputs->dimension);
+    // Any cost: a start whose cost is NaN or infinite is improved on by the
+    // first finite cost, and one of -Inf by none.
     inputs->start_cost = read_scalar(prhs, LIN_START_COST);
-    if (!std::isfinite(inputs->start_cost)) reject(LIN_START_COST, "a finite cost");
     inputs->method = read_method(prhs[LIN_METHOD]);
     inputs->step = read_values(prhs, LIN_STEP, count);
     const double evaluations = read_scalar(prhs, LIN_MAX_EVALUATIONS);
@@ -115,6 +123,18 @@ void read_local_inputs(int nlhs, int nrhs, const mxArray* prhs[], LocalInputs* i
     if (std::isnan(inputs->target)) reject(LIN_TARGET, "a real scalar, not NaN");
     inputs->max_time = read_scalar(prhs, LIN_MAX_TIME);
     if (!(inputs->max_time > 0)) reject(LIN_MAX_TIME, "a positive number of seconds");
+    const mxArray* progress = prhs[LIN_PROGRESS];
+    inputs->progress = nullptr;
+    if (is_function_handle(progress)) {
+        inputs->progress = progress;
+    } else if (!mxIsEmpty(progress)) {
+        reject(LIN_PROGRESS, "a function handle or []");
+    }
+    const double every = read_scalar(prhs, LIN_REPORT_EVERY);
+    if (!(every >= 1 && every <= std::numeric_limits<int>::max()) || every != std::floor(every)) {
+        reject(LIN_REPORT_EVERY, "a whole number from 1 to 2^31 - 1");
+    }
+    inputs->report_every = static_cast<long long>(every);
 }
 
 #if defined(TARVOMEX_HAVE_NLOPT)
@@ -140,7 +160,7 @@ const char* reason_of(int code) {
         case NLOPT_INVALID_ARGS: return "it refused its settings";
         case NLOPT_OUT_OF_MEMORY: return "it ran out of memory";
         case NLOPT_ROUNDOFF_LIMITED: return "rounding errors kept it from further progress";
-        case NLOPT_FORCED_STOP: return "it was stopped";
+        case NLOPT_FORCED_STOP: return "an output function asked to stop";
         default: break;
     }
     return "it gave an unknown result";
@@ -182,17 +202,20 @@ struct OptimizerRelease {
 using Optimizer = std::unique_ptr<std::remove_pointer_t<nlopt_opt>, OptimizerRelease>;
 
 // What the objective callback works with: the full point (fixed variables
-// at their value), the best finite cost and its point, and a failure of
-// fun, kept until NLopt has returned.
+// at their value), the lowest cost and its point (kept as the bridge keeps
+// its record: NaN never wins, -Inf always does), and a failure of fun, kept
+// until NLopt has returned.
 struct LocalRun {
     const LocalInputs* inputs;
     std::vector<int> free;
     std::vector<double> point;
-    std::vector<double> best_point;
-    double best_cost;
-    double worst_cost;  // the highest finite cost seen
+    EvaluationRecord best;
+    double worst_cost;  // the highest finite cost seen, -Inf before any
     bool budget_stop = false;
+    bool stop_requested = false;  // the progress function asked to stop
     bool lost_precision = false;  // NLopt asked about a point that is not a number
+    bool lowest_cost = false;     // fun returned -Inf, which nothing improves on
+    long long reported_at = 0;    // the evaluations at the latest progress call
     std::exception_ptr failure;
     nlopt_opt optimizer = nullptr;
 
@@ -205,12 +228,20 @@ struct LocalRun {
 };
 
 void note_cost(LocalRun& run, double cost) {
-    if (!std::isfinite(cost)) return;
-    run.worst_cost = std::max(run.worst_cost, cost);
-    if (cost < run.best_cost) {
-        run.best_cost = cost;
-        run.best_point = run.point;
-    }
+    record_cost(&run.best, run.point.data(), run.point.size(), cost);
+    if (std::isfinite(cost)) run.worst_cost = std::max(run.worst_cost, cost);
+}
+
+// progress(funccount, x, fval) -> stop, with the run's evaluations and its
+// best so far, every report_every evaluations: how the output functions and
+// the display follow a local run.
+bool progress_asks_to_stop(LocalRun& run) {
+    const LocalInputs& inputs = *run.inputs;
+    const long long made = bridge_state.evaluation_count;
+    if (inputs.progress == nullptr || made - run.reported_at < inputs.report_every) return false;
+    run.reported_at = made;
+    return finish_progress_asks_to_stop(inputs.progress, made, inputs.lower, run.best.point.data(),
+                                        inputs.dimension, run.best.cost, 0);
 }
 
 // NLopt's objective. Nothing may unwind through NLopt's C frames: any
@@ -218,8 +249,8 @@ void note_cost(LocalRun& run, double cost) {
 // is kept, and NLopt is told to stop.
 double local_objective(unsigned count, const double* z, double*, void* data) {
     LocalRun& run = *static_cast<LocalRun*>(data);
-    if (run.failure || bridge_state.evaluation_count >= run.inputs->max_evaluations) {
-        run.budget_stop = !run.failure;
+    if (run.failure || run.stop_requested || bridge_state.evaluation_count >= run.inputs->max_evaluations) {
+        run.budget_stop = !run.failure && !run.stop_requested;
         nlopt_force_stop(run.optimizer);
         return run.penalty();
     }
@@ -241,6 +272,14 @@ double local_objective(unsigned count, const double* z, double*, void* data) {
         }
         const double cost = bridge_cost(run.point.data());
         note_cost(run, cost);
+        if (cost == -HUGE_VAL) {
+            // The lowest cost there is: it reaches every objective limit.
+            run.lowest_cost = true;
+            nlopt_force_stop(run.optimizer);
+        } else if (progress_asks_to_stop(run)) {
+            run.stop_requested = true;
+            nlopt_force_stop(run.optimizer);
+        }
         return std::isfinite(cost) ? cost : run.penalty();
     } catch (...) {
         run.failure = std::current_exception();
@@ -258,8 +297,10 @@ nlopt_result configure(nlopt_opt optimizer, const LocalInputs& inputs, const Loc
         const int k = run.free[i];
         lower[i] = inputs.lower_values[k];
         upper[i] = inputs.upper_values[k];
-        // BOBYQA refuses a first step beyond half a variable's range.
-        step[i] = std::min(inputs.step[k], 0.5 * (upper[i] - lower[i]));
+        // BOBYQA refuses a first step beyond half a variable's range; a step
+        // that rounded to 0 in a subnormal range is the least there is.
+        step[i] = std::max(std::min(inputs.step[k], 0.5 * (upper[i] - lower[i])),
+                           std::numeric_limits<double>::denorm_min());
         tolerance[i] = inputs.tolerance[k];
     }
     const int max_evaluations = static_cast<int>(inputs.max_evaluations);
@@ -302,6 +343,7 @@ void optimize(LocalRun& run, int* code) {
     if (run.failure) std::rethrow_exception(run.failure);
     if (result == NLOPT_FORCED_STOP && run.budget_stop) result = NLOPT_MAXEVAL_REACHED;
     if (result == NLOPT_FORCED_STOP && run.lost_precision) result = NLOPT_ROUNDOFF_LIMITED;
+    if (result == NLOPT_FORCED_STOP && run.lowest_cost) result = NLOPT_STOPVAL_REACHED;
     *code = result;
 }
 
@@ -309,14 +351,13 @@ LocalResult run_local(const LocalInputs& inputs) {
     LocalRun run;
     run.inputs = &inputs;
     run.point.assign(inputs.start, inputs.start + inputs.dimension);
-    run.best_point = run.point;
-    run.best_cost = inputs.start_cost;
-    run.worst_cost = inputs.start_cost;
+    run.best = {true, inputs.start_cost, run.point};
+    run.worst_cost = std::isfinite(inputs.start_cost) ? inputs.start_cost : -HUGE_VAL;
     run.free = free_variables(inputs);
     int code = NLOPT_SUCCESS;
     if (!run.free.empty()) optimize(run, &code);
     const long long evaluations = bridge_state.evaluation_count;
-    return {run.best_cost, run.best_point, evaluations, code,
+    return {run.best.cost, run.best.point, evaluations, code,
             stop_message(inputs, evaluations, code)};
 }
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The same bits on other platforms: Release builds for Windows x86-64
 # (mingw-w64, run under wine) and Linux aarch64 (run under qemu-user) into
-# build/cross-windows and build/cross-aarch64. Each runs engine_fingerprint
-# and cmaes_fingerprint and compares their output with
-# bench/engine_fingerprint.txt and bench/cmaes_fingerprint.txt, the references
-# of the native build, and runs the engine, CMA-ES, gateway and robustness
-# unit tests;
+# build/cross-windows and build/cross-aarch64. Each runs engine_fingerprint,
+# cmaes_fingerprint and surrogate_fingerprint and compares their output with
+# bench/engine_fingerprint.txt, bench/cmaes_fingerprint.txt and
+# bench/surrogate_fingerprint.txt, the references of the native build, and
+# runs the engine, CMA-ES, surrogate, gateway and robustness unit tests;
 # the Windows build also reads the string table back from its DLL. Each also
 # saves seeded runs at cycle boundaries (run_state_check): the bytes must
 # equal a native build's (build/cross-native), which resumes them to the
@@ -19,6 +19,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 engine_reference="${FINGERPRINT_REFERENCE:-$ROOT/bench/engine_fingerprint.txt}"
 cmaes_reference="$ROOT/bench/cmaes_fingerprint.txt"
+surrogate_reference="$ROOT/bench/surrogate_fingerprint.txt"
 failures=()
 skipped=()
 
@@ -85,7 +86,7 @@ check_fingerprint() {
   failures+=("$platform $program")
 }
 
-# Both fingerprints of one build, under the command prefix given (the
+# The fingerprints of one build, under the command prefix given (the
 # emulator) with the programs' file suffix.
 #   check_fingerprints PLATFORM NAME SUFFIX PREFIX...
 check_fingerprints() {
@@ -94,6 +95,8 @@ check_fingerprints() {
     "$@" "$ROOT/build/$name/bench/engine_fingerprint$suffix"
   check_fingerprint "$platform" "$name" cmaes_fingerprint "$cmaes_reference" \
     "$@" "$ROOT/build/$name/bench/cmaes_fingerprint$suffix"
+  check_fingerprint "$platform" "$name" surrogate_fingerprint "$surrogate_reference" \
+    "$@" "$ROOT/build/$name/bench/surrogate_fingerprint$suffix"
 }
 
 # Saves the seeded runs of run_state_check at their chosen cycle boundaries

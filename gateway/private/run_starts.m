@@ -20,7 +20,9 @@ if settings.starts > 1 && settings.use_parallel
     return;
   end
 end
-if settings.use_vectorized
+% The starts in step keep no checkpoint: with one (UseParallel's batches,
+% parallel_batches) the search runs as a one-point fun's.
+if settings.use_vectorized && isempty(settings.checkpoint)
   [runs, stopped] = run_in_step(fun, lb, ub, settings, callbacks, seeds, clock);
   return;
 end
@@ -29,7 +31,10 @@ end
 
 function [runs, stopped, call] = run_serial(fun, lb, ub, settings, callbacks, seeds, clock, call)
 show_iter = strcmp(settings.display, 'iter');
-has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot);
+% The watch (the stall rule, and in a scheme the display and the
+% functions) takes every cycle.
+has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot) || phase_watch('active');
+scheme = ~isempty(settings.hybrid);
 runs = no_runs();
 stopped = false;
 so_far = struct('evaluations', 0, 'iterations', 0, 'best', NaN, 'x', NaN(size(lb)));
@@ -45,7 +50,7 @@ for k = 1:numel(seeds)
     runs(k) = skipped_run(seeds(k), lb, 3);
     continue;
   end
-  if show_iter && numel(seeds) > 1
+  if show_iter && numel(seeds) > 1 && ~scheme
     fprintf('Start %d of %d, seed %d:\n', k, numel(seeds), seeds(k));
     print_cycle_header();
   end
@@ -54,7 +59,7 @@ for k = 1:numel(seeds)
     progress = @(state, x, funccount, fval, iteration, boxwidth, show_line) ...
       report_progress(callbacks, so_far, state, x, funccount, fval, iteration, boxwidth, show_line);
   end
-  [runs(k), boundary] = run_one(fun, lb, ub, settings, seeds(k), max(remaining, realmin), progress, ...
+  [runs(k), boundary] = run_one(one_point_fun(fun, settings), lb, ub, settings, seeds(k), max(remaining, realmin), progress, ...
     has_callbacks, show_iter, keeper_of(call, settings, lb, seeds(k)));
   so_far = after_start(so_far, runs(k));
   call = after_run(call, settings, lb, runs(k), boundary);
@@ -89,8 +94,9 @@ if isstruct(call.current) && call.current.seed == seed
   saved = call.current;
 end
 first_due = max(0, settings.checkpoint.interval - checkpoint_timer('elapsed'));
-writer = @(bytes, counts, point, x, fval) write_checkpoint(setfield(call, 'current', ...
-  boundary_state(seed, bytes, counts, point, x, fval)), settings, lb); %#ok<SFLD>
+writer = @(bytes, counts, point, x, fval) write_checkpoint(setfield(setfield(call, 'current', ...
+  boundary_state(seed, bytes, counts, point, x, fval)), 'stall', phase_watch('stall')), settings, ...
+  lb); %#ok<SFLD>
 keeper = struct('saved', saved, 'writer', writer, 'first_due', first_due);
 end
 
@@ -104,9 +110,11 @@ end
 if run.reason == 0 || run.reason == 1
   call.runs(end + 1) = run;
   call.current = [];
+  call.stall = phase_watch('stall');
   save_if_due(call, settings, lb);
 elseif isstruct(boundary)
   call.current = boundary;
+  call.stall = phase_watch('stall');
 end
 end
 
@@ -139,11 +147,4 @@ for k = 1:numel(call.runs)
     delete(side);
   end
 end
-end
-
-function run = skipped_run(seed, lb, reason)
-% A start that never ran: the time limit had passed (reason 3), or an
-% output function had stopped the search (reason 2).
-run = struct('seed', seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
-             'iterations', 0, 'reason', reason);
 end

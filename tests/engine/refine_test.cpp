@@ -1,5 +1,7 @@
 // Interval refinement: the three-region partition around the best coordinate.
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "engine_test_support.h"
@@ -167,6 +169,36 @@ TEST(RefineAxis, ZeroWidthIntervalIsRefused) {
         expected.edges[19] = (1.2 + 1.0) / 2;
         EXPECT_EQ(refine_axis(axis, 10, 1.5, 0.0, 0.0, 1.2), 0);
         expect_same_axis(expected, axis);
+    }
+}
+
+// A range three subnormal steps wide, refined around each coordinate it
+// holds: every edge stays in the range and in order, and every draw too
+// (halving and sixths of so few steps round past the range otherwise).
+TEST(RefineAxis, ARangeOfAFewSubnormalStepsKeepsItsEdgesInside) {
+    const double step = std::numeric_limits<double>::denorm_min();
+    const double upper = 3 * step;
+    for (int at = 0; at <= 3; ++at) {
+        for (double d : {0.0, step}) {
+            SCOPED_TRACE("x = " + std::to_string(at) + " steps, d = " + std::to_string(d / step));
+            Axis* axis = axis_create(0.0, upper);
+            AxisGuard guard{axis};
+            const double x = at * step;
+            for (int round = 0; round < 3; ++round) {
+                refine_axis(axis, axis_find_interval(axis, x), x, d, 0.0, upper);
+            }
+            for (int j = 0; j < AXIS_INTERVALS; ++j) {
+                EXPECT_GE(axis->edges[j], 0.0) << "edge " << j;
+                EXPECT_LE(axis->edges[j], upper) << "edge " << j;
+                if (j > 0) {
+                    EXPECT_LE(axis->edges[j - 1], axis->edges[j]) << "edge " << j;
+                }
+            }
+            for (int k = 0; k <= 1000; ++k) {
+                const double value = axis_sample(axis, k / 1000.0);
+                EXPECT_TRUE(value >= 0.0 && value <= upper) << "u = " << k / 1000.0;
+            }
+        }
     }
 }
 

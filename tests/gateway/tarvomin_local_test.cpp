@@ -1,11 +1,13 @@
 // tarvomin_mex's local form, the NLopt finish: what it returns (never worse
-// than its start, never a NaN or infinite cost, inside the box and the
-// budget, the same bits on every call), how fun's failures and interrupts
+// than its start, never a NaN or +Inf over a finite cost, -Inf as soon as fun
+// gives it, inside the box and the budget, the same bits on every call), how fun's failures and interrupts
 // come back through NLopt's C frames (unchanged, nothing left alive, the
 // next call afresh), and the inputs it refuses. Without NLopt it must say so
 // before any evaluation.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ namespace id = tarvomin_error_id;
 
 using gateway_test::HostFailure;
 
-constexpr int kLocalInputs = 12;
+constexpr int kLocalInputs = 14;
 
 // The local form's inputs as plain values: a 2-by-2 box with one variable
 // fixed, started away from the bowl's minimum.
@@ -37,6 +39,7 @@ struct LocalProblem {
     std::vector<double> tolerance{1e-9, 1e-9, 1e-9, 1e-9};
     double target = -kInf;
     double max_time = kInf;
+    double report_every = 50;  // with no progress function: never used
 };
 
 std::vector<mxArray*> local_inputs(const LocalProblem& p, double start_cost) {
@@ -53,6 +56,8 @@ std::vector<mxArray*> local_inputs(const LocalProblem& p, double start_cost) {
         standin::create_matrix(p.tolerance.size(), 1, p.tolerance),
         standin::create_scalar(p.target),
         standin::create_scalar(p.max_time),
+        standin::create_matrix(0, 0, {}),
+        standin::create_scalar(p.report_every),
     };
 }
 
@@ -67,6 +72,18 @@ protected:
 
     LocalCall local_with(std::vector<mxArray*> inputs, int nlhs = 5) {
         return finish_call(std::move(inputs), nlhs);
+    }
+
+    // The result is a point fun was asked about, with the cost it gave.
+    static void expect_evaluated(const LocalCall& got) {
+        bool found = false;
+        for (std::size_t i = 0; i < fun_log.calls.size(); ++i) {
+            if (bits(fun_log.costs[i]) == bits(got.result.cost()) &&
+                fun_log.calls[i].input.values == got.result.point()) {
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "the result is no point fun was asked about";
     }
 };
 
@@ -188,9 +205,9 @@ TEST_F(TarvominLocal, OneFreeVariableAndNoneAreHandled) {
     EXPECT_EQ(bits(got.result.cost()), bits(bowl_cost(none.start)));
 }
 
-// NaN, Inf and -Inf costs reach NLopt as a large finite cost and are never
-// the result, whichever evaluations they come at; the start's cost is
-// returned when nothing finite is lower.
+// NaN and Inf costs reach NLopt as a large finite cost and are never the
+// result, whichever evaluations they come at; the start's cost is returned
+// when nothing finite is lower.
 TEST_F(TarvominLocal, NonFiniteCostsNeverBecomeTheResult) {
     const struct {
         const char* what;
@@ -199,14 +216,8 @@ TEST_F(TarvominLocal, NonFiniteCostsNeverBecomeTheResult) {
     } cases[] = {
         {"all NaN", [](int, const std::vector<double>&) { return kNaN; }, false},
         {"all +Inf", [](int, const std::vector<double>&) { return kInf; }, false},
-        {"all -Inf", [](int, const std::vector<double>&) { return -kInf; }, false},
         {"every third NaN",
          [](int call, const std::vector<double>& x) { return call % 3 == 0 ? kNaN : bowl_cost(x); },
-         true},
-        {"-Inf near the minimum",
-         [](int, const std::vector<double>& x) {
-             return std::fabs(x[0] - 0.3) < 0.2 ? -kInf : bowl_cost(x);
-         },
          true},
         {"+Inf on part of the box",
          [](int, const std::vector<double>& x) { return x[1] > 0.5 ? kInf : bowl_cost(x); }, true},
@@ -230,17 +241,91 @@ TEST_F(TarvominLocal, NonFiniteCostsNeverBecomeTheResult) {
                 expect_same_values(p.start, got.result.point(), "x");
             } else {
                 EXPECT_LT(got.result.cost(), start_cost);
-                // The result is a point fun gave that finite cost for.
-                bool found = false;
-                for (std::size_t i = 0; i < fun_log.calls.size(); ++i) {
-                    if (bits(fun_log.costs[i]) == bits(got.result.cost()) &&
-                        fun_log.calls[i].input.values == got.result.point()) {
-                        found = true;
-                    }
-                }
-                EXPECT_TRUE(found);
+                expect_evaluated(got);
             }
         }
+    }
+}
+
+// -Inf is the lowest cost: it is the result, and the run ends at the
+// evaluation that gave it as at the objective limit, whichever limit it was
+// given; and so when it is the start's cost's only improvement on NaN.
+TEST_F(TarvominLocal, MinusInfIsTheResultAndEndsTheRun) {
+    const struct {
+        const char* what;
+        int at;  // the evaluation that returns -Inf
+        double target;
+    } cases[] = {
+        {"the first evaluation", 1, -kInf},
+        {"the 7th, no limit", 7, -kInf},
+        {"the 25th, a limit below every cost", 25, -1.0},
+    };
+    for (const auto& c : cases) {
+        for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+            for (const double start_cost : {1.0, kNaN, kInf}) {
+                SCOPED_TRACE(std::string(c.what) + ", " + method + ", start cost " +
+                             std::to_string(start_cost));
+                standin::clear_functions();
+                const int at = c.at;
+                register_fun(gateway_test::scalar_reply(fun_log, [at](int call, const std::vector<double>& x) {
+                    return call == at ? -kInf : bowl_cost(x);
+                }));
+                LocalProblem p;
+                p.method = method;
+                p.target = c.target;
+                const LocalCall got = local_with(local_inputs(p, start_cost));
+                ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+                EXPECT_EQ(got.result.cost(), -kInf);
+                EXPECT_EQ(fun_log.calls.size(), static_cast<std::size_t>(c.at));
+                EXPECT_EQ(got.result.evaluations(), static_cast<double>(c.at));
+                expect_same_values(fun_log.calls.back().input.values, got.result.point(), "x");
+                EXPECT_EQ(code_of(got), 2) << got.message;
+                const std::string reason = "the cost reached the objective limit.";
+                EXPECT_EQ(got.message.substr(got.message.size() - reason.size()), reason) << got.message;
+            }
+        }
+    }
+}
+
+// A start whose cost is NaN or +Inf is improved on by the first finite
+// cost: the run goes on from it as from any start, and returns the lowest
+// cost it evaluated.
+TEST_F(TarvominLocal, AStartWithoutAFiniteCostIsImprovedOn) {
+    for (const double start_cost : {kNaN, kInf}) {
+        for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+            SCOPED_TRACE(std::string(method) + ", start cost " + std::to_string(start_cost));
+            LocalProblem p;
+            p.method = method;
+            const LocalCall got = local_with(local_inputs(p, start_cost));
+            ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+            EXPECT_LT(got.result.cost(), 0.5 * bowl_cost(p.start));
+            expect_evaluated(got);
+            double lowest = kInf;
+            for (double cost : fun_log.costs) lowest = std::min(lowest, cost);
+            EXPECT_EQ(bits(got.result.cost()), bits(lowest));
+        }
+    }
+}
+
+// A variable whose range is a few subnormal steps wide: a step that rounded
+// to 0 becomes the smallest one, and the run keeps to the box.
+TEST_F(TarvominLocal, AStepThatRoundedToZeroIsTheSmallestStep) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    LocalProblem p;
+    p.shape = {1, 2};
+    p.lower = {0.0, 0.0};
+    p.upper = {3 * tiny, 1.0};
+    p.start = {tiny, 0.5};
+    p.step = {0.0, 0.2};
+    p.tolerance = {0.0, 1e-9};
+    for (const char* method : {"bobyqa", "sbplx", "cobyla"}) {
+        SCOPED_TRACE(method);
+        p.method = method;
+        const LocalCall got = local(p);
+        ASSERT_EQ(got.result.outcome, Outcome::Returned) << describe(got.result);
+        EXPECT_TRUE(in_box(got.result.point(), p));
+        EXPECT_LE(got.result.cost(), bowl_cost(p.start));
+        for (const auto& call : fun_log.calls) EXPECT_TRUE(in_box(call.input.values, p));
     }
 }
 
@@ -379,15 +464,12 @@ TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
         {"ub Inf", 3, [] { return row({2, 1, 0.25, kInf}); }, "input 4, upper bounds"},
         {"x0 outside", 4, [] { return row({1.5, -1.5, 0.3, 2.5}); }, "input 5, start point"},
         {"x0 NaN", 4, [] { return row({kNaN, -1.5, 0.25, 2.5}); }, "input 5, start point"},
-        {"f0 NaN", 5, [] { return standin::create_scalar(kNaN); }, "input 6, start cost"},
-        {"f0 Inf", 5, [] { return standin::create_scalar(kInf); }, "input 6, start cost"},
         {"f0 row", 5, [] { return row({1, 2}); }, "input 6, start cost"},
+        {"f0 a char", 5, [] { return standin::create_string("1"); }, "input 6, start cost"},
         {"method unknown", 6, [] { return standin::create_string("newuoa"); }, "input 7, method"},
         {"method long", 6, [] { return standin::create_string(std::string(40, 'b')); },
          "input 7, method"},
         {"method a number", 6, [] { return standin::create_scalar(1); }, "input 7, method"},
-        {"step zero for a free variable", 7, [] { return row({0.3, 0, 0, 0.4}); },
-         "input 8, steps"},
         {"step negative", 7, [] { return row({0.3, 0.3, 0, -0.4}); }, "input 8, steps"},
         {"step NaN", 7, [] { return row({0.3, 0.3, kNaN, 0.4}); }, "input 8, steps"},
         {"evaluations zero", 8, [] { return standin::create_scalar(0); }, "input 9, evaluations"},
@@ -405,6 +487,9 @@ TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
          "input 11, objective limit"},
         {"time zero", 11, [] { return standin::create_scalar(0); }, "input 12, time limit"},
         {"time NaN", 11, [] { return standin::create_scalar(kNaN); }, "input 12, time limit"},
+        {"progress a number", 12, [] { return standin::create_scalar(3); }, "input 13, progress"},
+        {"interval zero", 13, [] { return standin::create_scalar(0); }, "input 14, report interval"},
+        {"interval 2.5", 13, [] { return standin::create_scalar(2.5); }, "input 14, report interval"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,7 +501,7 @@ TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
             << got.result.message;
         EXPECT_TRUE(fun_log.calls.empty());
     }
-    for (int nrhs : {2, 11, 13}) {
+    for (int nrhs : {2, 12, 15}) {
         SCOPED_TRACE("nrhs " + std::to_string(nrhs));
         std::vector<mxArray*> inputs = local_inputs(LocalProblem{}, 1.0);
         while (static_cast<int>(inputs.size()) > nrhs) {
@@ -426,7 +511,7 @@ TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
         while (static_cast<int>(inputs.size()) < nrhs) inputs.push_back(standin::create_scalar(1));
         const LocalCall got = local_with(inputs);
         EXPECT_EQ(got.result.identifier, id::PRIVATE_INPUTS);
-        EXPECT_EQ(got.result.message, prefix + "the local form: it takes 1 or 12 inputs)");
+        EXPECT_EQ(got.result.message, prefix + "the local form: it takes 1 or 14 inputs)");
     }
     const LocalCall six = local_with(local_inputs(LocalProblem{}, 1.0), 6);
     EXPECT_EQ(six.result.message, prefix + "the local form: it gives 5 results)");

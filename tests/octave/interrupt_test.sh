@@ -6,7 +6,8 @@
 # kinds of search are interrupted: tarvomex in objective1, tarvomin in its
 # function handle, tarvomin in an output function, tarvomin's starts in
 # parallel workers, where Ctrl-C must end every start and leave no worker
-# process behind, tarvomin's NLopt finish (bobyqa) in its function
+# process behind, one start whose batches run on parallel workers (the
+# same), tarvomin's NLopt finish (bobyqa) in its function
 # handle, where the interrupt must come back out through NLopt, the
 # default scheme's CMA-ES phase, where it must come back out of the loop
 # over its generations,
@@ -22,7 +23,7 @@
 # INTERRUPT_VARIABLES change the number of rounds (3) and the size of the
 # searches (50000 variables); INTERRUPT_KINDS the kinds interrupted in each
 # round (default: tarvomex tarvomin tarvomin_output tarvomin_parallel
-# tarvomin_bobyqa tarvomin_cmaes tarvomin_checkpoint
+# tarvomin_parallel_batches tarvomin_bobyqa tarvomin_cmaes tarvomin_checkpoint
 # tarvomin_parallel_checkpoint; the parallel starts are left out when Octave
 # has no parallel package, the bobyqa finish when the MEX has no NLopt,
 # except when TARVOMEX_EXPECT_NLOPT is 1, which makes that a failure, and
@@ -34,7 +35,7 @@ mex_dir="${1:?usage: interrupt_test.sh MEX_DIR [OCTAVE_CLI]}"
 octave="${2:-octave-cli}"
 cycles="${INTERRUPT_CYCLES:-3}"
 variables="${INTERRUPT_VARIABLES:-50000}"   # 50000 variables hold about 30 MB
-kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_bobyqa tarvomin_cmaes tarvomin_checkpoint tarvomin_parallel_checkpoint}"
+kinds="${INTERRUPT_KINDS:-tarvomex tarvomin tarvomin_output tarvomin_parallel tarvomin_parallel_batches tarvomin_bobyqa tarvomin_cmaes tarvomin_checkpoint tarvomin_parallel_checkpoint}"
 
 work="$(mktemp -d)"
 octave_pid=""
@@ -196,6 +197,7 @@ declare -A long_call=(
   [tarvomin]="long_result = tarvomin(@interrupt_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'HybridFcn', 'none');"
   [tarvomin_output]="long_result = tarvomin(@(x) x(1), $box, 'RefinementCycles', 1, 'SubdomainCycles', 1e6, 'OutputFcn', @interrupt_output, 'HybridFcn', 'none');"
   [tarvomin_parallel]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'Starts', 3, 'UseParallel', true, 'HybridFcn', 'none');"
+  [tarvomin_parallel_batches]="long_result = tarvomin(@parallel_cost, $box, 'RefinementCycles', 1e6, 'SubdomainCycles', 1e6, 'UseParallel', true, 'Workers', 3, 'HybridFcn', 'none');"
   [tarvomin_cmaes]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 20000, 'Display', 'off');"
   [tarvomin_bobyqa]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_finish_cost, zeros(1, 5), ones(1, 5), 'MaxFunEvals', 2000, 'HybridFcn', 'bobyqa', 'Display', 'off');"
   [tarvomin_checkpoint]="tarvomex_interrupt_calls = 0; long_result = tarvomin(@interrupt_checkpoint_cost, $checkpointed_call);"
@@ -229,7 +231,7 @@ EOF
 wait_for "CHECKED_NLOPT"
 if grep -q "HAVE_PARALLEL 0" "$work/out" && [[ " $kinds " == *" tarvomin_parallel"* ]]; then
   echo "interrupt test: Octave has no parallel package; the parallel starts are not interrupted"
-  kinds="$(echo " $kinds " | sed 's/ tarvomin_parallel / /g; s/ tarvomin_parallel_checkpoint / /g')"
+  kinds="$(echo " $kinds " | sed 's/ tarvomin_parallel / /g; s/ tarvomin_parallel_batches / /g; s/ tarvomin_parallel_checkpoint / /g')"
 fi
 have_nlopt=1
 if grep -q "NO_NLOPT" "$work/out"; then

@@ -17,6 +17,7 @@ if tarvomin_test_have_default()
     'without HybridFcn, or with [], the default scheme runs', @default_is_the_scheme
     'every phase keeps to the budget and every evaluation is counted', @budgets
     'the same call gives the same bits', @reproducible
+    'output says why the call stopped, what ran and what each phase did', @reports
     'a vectorised fun: the same bits, a CMA-ES generation or a grid of the pass per call, fixed variables held', @batches
     'an error or a bad result of fun in the CMA-ES phase reaches the caller unchanged', @cmaes_failures
     'MaxTime ends the CMA-ES phase after the call of fun past it', @cmaes_time_limit
@@ -24,6 +25,10 @@ if tarvomin_test_have_default()
     'beyond 40 free variables: a diagonal CMA-ES and sbplx for bobyqa, fixed variables not counted', @many_variables
     'the pass over the variables finds the narrow well in each of them', @sweep_finds_wells
     'ObjectiveLimit and MaxTime end the pass at the call of fun that reaches or passes them', @sweep_stops
+    'NaN or Inf where the scheme starts: every phase goes on and the budget is spent', @not_finite_at_the_start
+    '-Inf in any phase is the result and ends the call at that evaluation', @minus_inf_ends_every_phase
+    'no finite cost in the whole call: exit flag -2, and a message that says so', @no_finite_cost
+    'a bad result at the lead''s first evaluation is refused as at any other', @lead_bad_result
   }];
 else
   cases = [common; {
@@ -129,8 +134,84 @@ for i = 1:size(rows, 1)
     assert(all(all(points >= lb & points <= ub)), '%s: a point outside the box', what);
     assert(isfinite(r.fval) && all(r.x >= lb & r.x <= ub), '%s: result %g at %s', what, r.fval, ...
       mat2str(r.x));
+    if any(lb < ub)
+      check_phases(r, what);
+    end
   end
 end
+end
+
+function check_phases(r, what)
+% output.phases: one element per phase that made evaluations, which sum to
+% funcCount; each one's best before is the one before's best after, the
+% bests never rise, and the last one's is fval; the iterations sum to
+% output.iterations.
+phases = r.output.phases;
+assert(isequal(fieldnames(phases)', {'method', 'funcCount', 'iterations', 'fvalBefore', 'fvalAfter'}), ...
+  '%s: output.phases has the fields %s', what, strjoin(fieldnames(phases)', ', '));
+assert(all([phases.funcCount] > 0) && sum([phases.funcCount]) == r.output.funcCount, ...
+  '%s: the phases made %s evaluations, funcCount %d', what, mat2str([phases.funcCount]), ...
+  r.output.funcCount);
+assert(phases(1).fvalBefore == Inf && isequal([phases(2:end).fvalBefore], [phases(1:end - 1).fvalAfter]) && ...
+  all([phases.fvalAfter] <= [phases.fvalBefore]) && phases(end).fvalAfter == r.fval, ...
+  '%s: the phases'' costs %s, fval %.17g', what, mat2str([[phases.fvalBefore]; [phases.fvalAfter]]), r.fval);
+assert(sum([phases.iterations]) == r.output.iterations, '%s: %d iterations in the phases, output %d', ...
+  what, sum([phases.iterations]), r.output.iterations);
+known = {'initialPoints', 'lead', 'search', 'cmaes', 'sweep', 'bobyqa', 'sbplx'};
+assert(all(ismember({phases.method}, known)), '%s: phases %s', what, strjoin({phases.method}, ', '));
+end
+
+function reports()
+% Rows of {options, exit flag, how output.message begins}: each way a call
+% of the default scheme ends, with output.phases consistent, the algorithm
+% naming what ran and the message leading with why it stopped, then where
+% the result came from.
+lb = -ones(1, 3);
+ub = 2 * ones(1, 3);
+bumpy = @(x) sum((x(:) - 0.3) .^ 2) + 0.5 * sum(1 - cos(7 * (x(:) - 0.3)));
+rows = {
+  {},                                                        0,  'The budget of 6000 evaluations is spent.'
+  {'ObjectiveLimit', 1e-6},                                  1,  'The best cost reached the objective limit 1e-06.'
+  {'OutputFcn', @(x, v, s) strcmp(s, 'iter') && v.funccount >= 3000}, -1, ...
+     'An output function asked to stop, in the cmaes phase.'
+  {'PlotFcn', @(x, v, s) strcmp(s, 'iter') && strcmp(v.phase, 'sweep')}, -1, ...
+     'An output function asked to stop, in the sweep phase.'
+  {'MaxTime', 0.3},                                          -5, 'The time limit of 0.3 seconds passed, in the '
+  {'MaxStallEvaluations', 400},                              3,  'The best cost improved by no more than FunctionTolerance 1e-06'
+  {'InitialPoints', [0.3 0.3 0.3]},                          1,  'The best cost reached the objective limit 0.'
+};
+for i = 1:size(rows, 1)
+  [options, flag, begins] = rows{i, :};
+  budget = {'MaxFunEvals', 6000};
+  if i == size(rows, 1)
+    options = [options, {'ObjectiveLimit', 0}];
+  elseif flag == -5
+    budget = {'MaxFunEvals', 1e8};
+  end
+  [r, calls] = counted(bumpy, lb, ub, budget{:}, options{:});
+  what = sprintf('row %d', i);
+  assert(r.exitflag == flag && strncmp(r.output.message, begins, numel(begins)), ...
+    '%s: exit flag %d, message "%s"', what, r.exitflag, r.output.message);
+  assert(calls == r.output.funcCount, '%s: fun ran %d times, funcCount %d', what, calls, r.output.funcCount);
+  check_phases(r, what);
+  came = regexp(r.output.message, 'came from phase (\d+) of (\d+) \((\w+)\)', 'tokens', 'once');
+  at = str2double(came{1});
+  assert(str2double(came{2}) == numel(r.output.phases) && strcmp(came{3}, r.output.phases(at).method) && ...
+    r.output.phases(at).fvalAfter == r.fval && r.output.phases(at).fvalBefore > r.fval, ...
+    '%s: "%s" for phases %s', what, r.output.message, strjoin({r.output.phases.method}, ', '));
+  ran = regexprep({r.output.phases.method}, '^lead$', 'bobyqa lead');
+  ran = ran(~strcmp(ran, 'initialPoints'));
+  [~, first] = unique(ran, 'first');
+  assert(strncmp(r.output.algorithm, ['default scheme: ' strjoin(ran(sort(first)), ', ')], ...
+    16 + numel(strjoin(ran(sort(first)), ', '))), '%s: algorithm "%s"', what, r.output.algorithm);
+end
+% The lead's and the finish's reports agree: the finish is measured from
+% the best of the lead and the search.
+r = counted(@tilted, -ones(1, 2), 2 * ones(1, 2), 'MaxFunEvals', 4000);
+assert(isempty(strfind(r.output.message, 'did not lower')) && ...
+  ~isempty(strfind(r.output.hybrid.message, 'the cost of the lead and the search')) && ...
+  r.output.hybrid.funcCount == sum([r.output.phases(3:end).funcCount]), ...
+  'the reports disagree: "%s" / "%s"', r.output.message, r.output.hybrid.message);
 end
 
 function reproducible()
@@ -327,6 +408,153 @@ assert(exitflag == -5 && output.funcCount == calls && calls < begins + 10 * 161,
 assert(fval == min(cellfun(@wells, tarvomin_test_log().fun)) && ...
   ~isempty(strfind(output.hybrid.message, 'time limit of 1 seconds')), 'cost %g, message "%s"', fval, ...
   output.hybrid.message);
+end
+
+function not_finite_at_the_start()
+% Rows of {what, cost, lb, ub, budget}: NaN at the box's center and around
+% it (0 / 0), and Inf on all but a corner of the box that a uniform point
+% reaches one time in twenty; the lowest cost is 0 in both. The scheme gave
+% up after the lead's 1 and the search's 6 or 60 evaluations.
+rows = {
+  'NaN around the center', @(x) sum((x - 0.8) .^ 2) + 0 / (x(1) > 0.6 && x(2) > 0.6), [0 0], [1 1], 2000
+  'Inf outside a corner', @(x) merge(sum(x) > 6.5, sum((x - 0.8) .^ 2), Inf), zeros(1, 10), ...
+    ones(1, 10), 20000
+};
+for i = 1:size(rows, 1)
+  [what, cost, lb, ub, budget] = rows{i, :};
+  [r, calls] = counted(cost, lb, ub, 'MaxFunEvals', budget);
+  assert(r.exitflag == 0 && r.fval < 1e-6 && r.fval == cost(r.x) && calls == r.output.funcCount && ...
+    calls > 0.9 * budget, '%s: exit flag %d, cost %.6g after %d of %d evaluations: %s', what, ...
+    r.exitflag, r.fval, calls, budget, r.output.hybrid.message);
+end
+end
+
+function minus_inf_ends_every_phase()
+% Rows of {phase, the call of fun within it that returns -Inf, options}:
+% the sphere otherwise, whose costs are all above 0.22. At 5,000 evaluations
+% in 3 variables every phase runs (the lead's first is the box's center).
+% -Inf was dropped as the worst cost in the lead and NLopt's finish.
+rows = {
+  'lead', 1, {}
+  'lead', 20, {}
+  'search', 5, {}
+  'cmaes', 100, {}
+  'sweep', 200, {}
+  'nlopt', 30, {}
+  'later search', 100, {}
+  'nlopt', 30, {'ObjectiveLimit', -1}
+};
+for i = 1:size(rows, 1)
+  [phase, at, options] = rows{i, :};
+  what = sprintf('-Inf at call %d of the %s', at, phase);
+  minus_inf_in('reset');
+  [r, calls] = counted(@(x) minus_inf_in(x, phase, at), -ones(1, 3), ones(1, 3), 'MaxFunEvals', 5000, ...
+    options{:});
+  costs = [tarvomin_test_log().fun_costs{:}];
+  first = find(costs == -Inf, 1);
+  assert(~isempty(first), '%s: the %s never made %d calls (%d in all)', what, phase, at, calls);
+  % The search checks its costs against the limit after each pair of
+  % points, as it does at any ObjectiveLimit; every other phase at once.
+  after = tarvomin_test_pick(any(strcmp(phase, {'search', 'later search'})), 1, 0);
+  assert(r.fval == -Inf && r.exitflag == 1 && calls == r.output.funcCount && calls - first <= after && ...
+    isequal(r.x, tarvomin_test_log().fun{first}), ...
+    '%s: cost %.6g, exit flag %d after %d evaluations (fun ran %d times, -Inf at call %d)', what, ...
+    r.fval, r.exitflag, r.output.funcCount, calls, first);
+end
+end
+
+function f = minus_inf_in(x, phase, at)
+% The sphere plus 0.22, and -Inf at the at-th call made by the phase
+% (tarvomin_test_phase); minus_inf_in('reset') counts afresh.
+persistent count
+if ischar(x)
+  count = 0;
+  return;
+end
+f = sum((x - 0.3) .^ 2) + 0.22;
+if strcmp(tarvomin_test_phase(), phase)
+  count = count + 1;
+  if count == at
+    f = -Inf;
+  end
+end
+end
+
+function no_finite_cost()
+% Rows of {what, cost, lb, ub, options, exit flag}: with no finite cost in
+% the whole call it fails with -2 (after every phase has run on its
+% budget), a call stopped otherwise keeps its own exit flag, and one finite
+% cost, or -Inf, is a result. The message says so whenever no finite cost
+% was found. These calls ended with exit flag 0, as if they had succeeded.
+lb = [-1 -2 -1];
+ub = [2 1 3];
+center_only = @(x) merge(isequal(x, (lb + ub) / 2), 5, NaN);
+stop_at_once = @(x, values, state) strcmp(state, 'iter');
+rows = {
+  'NaN everywhere', @(x) NaN, lb, ub, {}, -2
+  'Inf everywhere', @(x) Inf, lb, ub, {}, -2
+  'Inf and NaN', @(x) merge(x(1) > 0, Inf, NaN), lb, ub, {}, -2
+  'the search alone', @(x) NaN, lb, ub, {'HybridFcn', 'none'}, -2
+  'fminsearch', @(x) NaN, lb, ub, {'HybridFcn', @fminsearch}, -2
+  'bobyqa', @(x) Inf, lb, ub, {'HybridFcn', 'bobyqa'}, -2
+  'a vectorised fun', @(X) NaN(size(X, 1), 1), lb, ub, {'UseVectorized', true}, -2
+  'a box of one point', @(x) NaN, ub, ub, {}, -2
+  'two starts', @(x) NaN, lb, ub, {'Starts', 2}, -2
+  'stopped by an output function', @(x) NaN, lb, ub, {'HybridFcn', 'none', 'OutputFcn', stop_at_once}, -1
+  'a finite cost at the center only', center_only, lb, ub, {}, 0
+  '-Inf everywhere', @(x) -Inf, lb, ub, {}, 1
+};
+for i = 1:size(rows, 1)
+  [what, cost, lo, hi, options, exitflag] = rows{i, :};
+  [r, calls] = counted(cost, lo, hi, 'MaxFunEvals', 2000, options{:});
+  points = cellfun('size', tarvomin_test_log().fun, 1);
+  said = ~isempty(strfind(r.output.message, 'No point with a finite cost was found'));
+  assert(r.exitflag == exitflag && sum(points) == r.output.funcCount && said == (exitflag < 0) && ...
+    isequaln(r.fval, min(cell2mat(tarvomin_test_log().fun_costs(:)))), ...
+    '%s: exit flag %d, cost %g after %d evaluations (%d calls): %s', what, r.exitflag, r.fval, ...
+    r.output.funcCount, calls, r.output.message);
+end
+[r, calls] = counted(@(x) NaN, lb, ub, 'MaxFunEvals', 2000);
+assert(calls > 1800 && r.output.hybrid.funcCount > 1500, ['NaN everywhere: %d evaluations, %d of ' ...
+  'them after the search'], calls, r.output.hybrid.funcCount);
+% Parallel workers (where fun cannot log) report their starts' own ends:
+% each start is the whole call with its seed, which found no finite cost.
+[~, fval, exitflag, output] = tarvomin(@(x) NaN, lb, ub, 'MaxFunEvals', 2000, 'Starts', 2, ...
+  'UseParallel', true, 'Display', 'off');
+assert(isnan(fval) && exitflag == -2 && isequal(output.starts(:, 4), [-2; -2]), ...
+  'two starts in parallel: cost %g, exit flag %d', fval, exitflag);
+end
+
+function lead_bad_result()
+% What fun returns at the lead's first evaluation, the box's center, is
+% refused as at any other evaluation (here the 400th, in the CMA-ES
+% phase): the same identifier and message, and fun is not called again.
+% The lead took it as no value, and the call went on.
+values = {'a char', 'a'; 'a cell', {1}; 'empty', []; 'a row', [1 2]; 'complex', 1 + 2i; ...
+  'a logical', true};
+lb = -ones(1, 3);
+ub = ones(1, 3);
+for i = 1:size(values, 1)
+  [what, value] = values{i, :};
+  failures = cell(1, 2);
+  for at = [1 400]
+    tarvomin_test_log('start', @tilted);
+    call = @() tarvomin(@(x) bad_only_at(x, at, value), lb, ub, 'MaxFunEvals', 4000, 'Display', 'off');
+    failures{1 + (at > 1)} = tarvomin_test_expect_failure(what, call, 'tarvomin:badObjectiveResult', '');
+    assert(numel(tarvomin_test_log().fun) == at, '%s at call %d: fun ran %d times', what, at, ...
+      numel(tarvomin_test_log().fun));
+  end
+  assert(strcmp(failures{1}.message, failures{2}.message), '%s: "%s" at the center, "%s" later', what, ...
+    failures{1}.message, failures{2}.message);
+end
+end
+
+function f = bad_only_at(x, call, value)
+% The recorded cost, and value at fun's call number `call` alone.
+f = tarvomin_test_log('fun', x);
+if numel(tarvomin_test_log().fun) == call
+  f = value;
+end
 end
 
 function unavailable()

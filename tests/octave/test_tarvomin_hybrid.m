@@ -12,6 +12,7 @@ tarvomex_test_run('tarvomin hybrid', {
   'the local finish keeps its precision at large coordinates', @large_coordinates
   'fminsearch options of the cell form are honoured', @local_options
   'the local finish is skipped when the search had ended for good, or has nothing to do', @skipped
+  'the local finish goes on from a search that found no finite cost', @not_finite_start
   'output functions see the local finish in done, and Display final reports it', @progress
   'an error in the local search reaches the caller and leaves nothing behind', @local_failures
 });
@@ -244,7 +245,6 @@ rows = {
     {'PlotFcn', @(x, v, s) strcmp(s, 'iter')}, -1, 'output function had stopped'
   'the time limit passed', @slow_sphere, lb, ub, ...
     {'MaxTime', 0.05, 'RefinementCycles', 5, 'SubdomainCycles', intmax('int32')}, -5, 'time limit'
-  'only NaN costs', @(x) NaN, lb, ub, {}, 0, 'nothing left to improve'
   'every variable fixed', @tarvomex_test_sphere, ub, ub, {}, 0, 'nothing left to improve'
   'no budget left', @tarvomex_test_sphere, lb, ub, {'MaxFunEvals', 2}, 0, 'no budget left'
 };
@@ -262,6 +262,42 @@ for i = 1:size(rows, 1)
 end
 end
 
+function not_finite_start()
+% A global search whose best cost is NaN or Inf is no reason to skip the
+% finish (it was skipped, and the call ended with NaN or Inf): fminsearch
+% goes on from its best point, here through the costs fun gives once the
+% search's 700 evaluations are done. With no finite cost anywhere it still
+% runs, and the call fails with exit flag -2.
+lb = [-1 -2 -1];
+ub = [2 1 3];
+rows = {
+  'NaN in the search', NaN, 700, 0
+  'Inf in the search', Inf, 700, 0
+  'NaN throughout', NaN, Inf, -2
+};
+for i = 1:size(rows, 1)
+  [what, value, calls_of_value, exitflag] = rows{i, :};
+  tarvomin_test_log('start', @tarvomex_test_sphere);
+  fun = @(x) value_first(x, calls_of_value, value);
+  [x, fval, flag, output] = tarvomin(fun, lb, ub, 'MaxFunEvals', 1000, 'HybridFcn', @fminsearch, ...
+    'Display', 'off');
+  hybrid = output.hybrid;
+  assert(flag == exitflag && isequaln(output.starts(2), value) && hybrid.funcCount == 300 && ...
+    hybrid.improved == (exitflag == 0) && isequaln(fval, hybrid.fval) && ...
+    (exitflag ~= 0 || fval == tarvomex_test_sphere(x)), ...
+    '%s: exit flag %d, cost %g (the search''s %g), the local search made %d: %s', what, flag, fval, ...
+    output.starts(2), hybrid.funcCount, hybrid.message);
+end
+end
+
+function f = value_first(x, count, value)
+% value for fun's first count calls, the recorded cost after them.
+f = tarvomin_test_log('fun', x);
+if numel(tarvomin_test_log().fun) <= count
+  f = value;
+end
+end
+
 function progress()
 global tarvomin_test_calls
 tarvomin_test_calls = {};
@@ -275,11 +311,21 @@ assert(strcmp(done.state, 'done') && isequal(done.x, x) && done.values.fval == f
   done.values.funccount == output.funcCount && output.hybrid.improved, ...
   'done gave cost %.17g after %d evaluations; the search returned %.17g after %d', ...
   done.values.fval, done.values.funccount, fval, output.funcCount);
+% One report per cycle of the search, then fminsearch's every 0.25% of the
+% budget (every 2 evaluations of 1000) and at its end, each with the
+% call's count.
 iters = [calls(2:end - 1).values];
-assert(numel(iters) == output.iterations && all([iters.funccount] <= sum(output.starts(:, 3))), ...
-  'the output function saw %d iterations for %d global cycles', numel(iters), output.iterations);
-expected = sprintf('tarvomin: %s %s Best cost %.8g after %d evaluations.\n', output.message, ...
-  output.hybrid.message, fval, output.funcCount);
+searched = strcmp({iters.phase}, 'search');
+local = strcmp({iters.phase}, 'fminsearch');
+assert(nnz(searched) == output.iterations && all([iters(searched).funccount] <= sum(output.starts(:, 3))) && ...
+  all(searched | local) && nnz(local) >= floor(output.hybrid.funcCount / 2) && ...
+  all(diff([iters.funccount]) >= 0) && iters(end).funccount == output.funcCount, ...
+  'the output function saw %d search and %d fminsearch reports for %d global cycles', nnz(searched), ...
+  nnz(local), output.iterations);
+% output.message says it all: why the call stopped and where its result
+% came from (output.hybrid.message has the finish's own account).
+expected = sprintf('tarvomin: %s Best cost %.8g after %d evaluations.\n', output.message, ...
+  fval, output.funcCount);
 assert(strcmp(text, expected), 'Display final printed "%s", expected "%s"', text, expected);
 end
 

@@ -15,6 +15,7 @@ if tarvomin_test_have_nlopt()
     'the same call gives the same bits', @reproducible
     'NaN and Inf costs never become the result', @non_finite
     'the objective limit ends the finish with exit flag 1', @objective_limit
+    'a box a few subnormal steps wide is searched by every NLopt phase', @subnormal_box
     'bobyqa goes on in phases of global search and finish while budget is left', @phases
     'a list of methods runs them in turn, each from the best point of the one before', @method_list
     'an error or a bad result of fun in the finish reaches the caller unchanged', @local_failures
@@ -188,7 +189,6 @@ lb = [-1 -2 -1];
 ub = [2 1 3];
 rows = {
   'NaN near the minimum', @(x) nan_near(x, NaN)
-  '-Inf near the minimum', @(x) nan_near(x, -Inf)
   'Inf on half the box', @(x) inf_beyond(x)
 };
 for i = 1:size(rows, 1)
@@ -196,6 +196,19 @@ for i = 1:size(rows, 1)
   got = tarvomin_test_quiet_search(cost, lb, ub, 'MaxFunEvals', 1000, 'HybridFcn', 'bobyqa');
   assert(isfinite(got.fval) && got.fval == cost(got.x) && got.fval <= got.output.starts(2), ...
     '%s: returned cost %.17g at %s', what, got.fval, mat2str(got.x, 17));
+end
+% -Inf is the lowest cost: the finish returns it and ends the call there,
+% as the search does (it was dropped as the worst).
+for method = {'bobyqa', 'sbplx'}
+  tarvomin_test_log('start', @(x) nan_near(x, -Inf));
+  got = tarvomin_test_quiet_search(@(x) tarvomin_test_log('fun', x), lb, ub, 'MaxFunEvals', 1000, ...
+    'HybridFcn', method{1});
+  costs = [tarvomin_test_log().fun_costs{:}];
+  assert(got.output.starts(2) > -Inf && got.fval == -Inf && got.exitflag == 1 && ...
+    costs(end) == -Inf && sum(costs == -Inf) == 1 && got.output.funcCount == numel(costs) && ...
+    isequal(got.x, tarvomin_test_log().fun{end}), ...
+    '-Inf near the minimum, %s: cost %.17g, exit flag %d after %d evaluations (%d of -Inf)', method{1}, ...
+    got.fval, got.exitflag, got.output.funcCount, sum(costs == -Inf));
 end
 end
 
@@ -223,6 +236,28 @@ assert(got.output.starts(2) > limit, 'the global search reached the limit itself
 assert(got.exitflag == 1 && got.fval <= limit && ...
   ~isempty(strfind(got.output.hybrid.message, 'the cost reached the objective limit')), ...
   'exit flag %d, cost %.17g: %s', got.exitflag, got.fval, got.output.hybrid.message);
+end
+
+function subnormal_box()
+% A variable whose range is three of the smallest doubles: its first steps
+% (a fifth or a tenth of that range) and every step after round to 0, which
+% the MEX refused (tarvomin:privateInputs).
+lb = [0 0];
+ub = [3 * 4.9e-324, 1];
+cost = @(x) sum((x - 0.3) .^ 2);
+for hybrid = {[], 'bobyqa', 'sbplx', {'bobyqa', 'sbplx'}}
+  what = tarvomin_test_pick(isempty(hybrid{1}), 'the default scheme', describe_methods(hybrid{1}));
+  [got, calls] = counted(cost, lb, ub, 'MaxFunEvals', 3000, 'HybridFcn', hybrid{1});
+  points = cat(1, tarvomin_test_log().fun{:});
+  assert(got.exitflag == 0 && calls == got.output.funcCount && got.fval == cost(got.x) && ...
+    all(points(:, 1) >= lb(1) & points(:, 1) <= ub(1)) && abs(got.x(2) - 0.3) < 1e-6, ...
+    '%s: exit flag %d, cost %.17g at %s after %d evaluations', what, got.exitflag, got.fval, ...
+    mat2str(got.x, 17), calls);
+end
+end
+
+function text = describe_methods(methods)
+text = strjoin(cellstr(methods), ' and ');
 end
 
 function phases()

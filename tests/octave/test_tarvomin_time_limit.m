@@ -4,10 +4,14 @@ function test_tarvomin_time_limit()
 % here sleep, and each limit allows a small fraction of the evaluations the
 % budget would run, so the checks hold with wide margins on a busy machine.
 tarvomin_test_setup();
-tarvomex_test_run('tarvomin time limit', {
+cases = {
   'the search stops after the evaluation that passes the limit, mid-cycle', @search_stops_mid_cycle
   'every local finish stops at the limit with exit flag -5', @finishes_stop
-});
+};
+if tarvomin_test_have_default()
+  cases(end + 1, :) = {'the limit passing in the default scheme''s lead ends the call there', @lead_stops};
+end
+tarvomex_test_run('tarvomin time limit', cases);
 end
 
 function search_stops_mid_cycle()
@@ -52,6 +56,44 @@ for i = 1:size(methods, 1)
     hybrid.message);
   assert(sum((x - 0.3) .^ 2) == fval, '%s: fval %.17g is not the cost at x', name, fval);
 end
+end
+
+function lead_stops()
+% 50 ms a call and half a second, in a lead of at least 300 evaluations:
+% the limit passes in the lead, whose last evaluation is the call's last.
+% The search evaluated one point more.
+tarvomin_test_log('start', @(x) sum((x - 0.3) .^ 2));
+phase_log();
+slow = @(x) sleep_then(0.05, @() tarvomin_test_log('fun', x));
+[x, fval, exitflag, output] = tarvomin(@(x) noting_phase(slow, x), [-1 -1], [1 1], 'MaxTime', 0.5, ...
+  'Display', 'off');
+calls = phase_log();
+assert(exitflag == -5 && output.funcCount == numel(calls) && numel(calls) < 300 && ...
+  all(strcmp(calls, 'lead')), 'exit flag %d after %d evaluations, by %s', exitflag, ...
+  output.funcCount, strjoin(unique(calls), ', '));
+assert(fval == min([tarvomin_test_log().fun_costs{:}]) && sum((x - 0.3) .^ 2) == fval, ...
+  'fval %.17g at %s', fval, mat2str(x, 17));
+assert(~isempty(strfind(output.message, 'time limit of 0.5 seconds passed')) && ...
+  strcmp(output.hybrid.message, 'Not run: the time limit had passed.'), 'messages "%s" and "%s"', ...
+  output.message, output.hybrid.message);
+end
+
+function f = noting_phase(cost, x)
+% cost(x), with the phase that asked for it noted (phase_log).
+phase_log(tarvomin_test_phase());
+f = cost(x);
+end
+
+function calls = phase_log(phase)
+% The phases noted since the last read: phase_log(p) notes p, phase_log()
+% returns them all and forgets them.
+persistent noted
+if nargin == 1
+  noted{end + 1} = phase;
+  return;
+end
+calls = noted;
+noted = {};
 end
 
 function share = global_share(method, budget)
