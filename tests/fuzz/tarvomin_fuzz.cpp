@@ -852,6 +852,7 @@ void check_results(mxArray* plhs[], const Reference& ref) {
 
 constexpr int LOCAL_INPUT_COUNT = 14;
 constexpr int LOCAL_OUTPUT_COUNT = 5;
+constexpr int LOCAL_PROGRESS_SLOT = 12;
 const char* const LOCAL_METHODS[] = {"bobyqa", "sbplx", "cobyla", "newuoa"};
 
 struct LocalPlan {
@@ -902,8 +903,8 @@ int local_rejection(int nlhs, const LocalPlan& local, const std::vector<InputPla
     return 0;
 }
 
-// What a finished local run must give: the lowest finite cost below f0 and
-// its point, in the order fun gave them, or f0 and x0.
+// What a finished local run must give: the lowest cost below f0 (any cost
+// below a NaN one) and its point, in the order fun gave them, or f0 and x0.
 void check_local_results(mxArray* plhs[], const std::vector<InputPlan>& in, int method) {
     const int filled = active->nlhs > 1 ? active->nlhs : 1;
     for (int i = 0; i < LOCAL_OUTPUT_COUNT; ++i) {
@@ -926,13 +927,14 @@ void check_local_results(mxArray* plhs[], const std::vector<InputPlan>& in, int 
     std::vector<double> best_point = start;
     for (std::size_t j = 0; j < evaluations; ++j) {
         const double cost = active->costs.at(j);
-        if (std::isfinite(cost) && cost < best) {
+        // As every phase keeps its best: NaN never wins, -Inf always does.
+        if (cost < best || (std::isnan(best) && !std::isnan(cost))) {
             best = cost;
             best_point = active->points[j];
         }
     }
     require(same_bits(mxGetScalar(plhs[0]), best),
-            "local fval " + exact(mxGetScalar(plhs[0])) + " is not the lowest finite cost " +
+            "local fval " + exact(mxGetScalar(plhs[0])) + " is not the lowest cost " +
                 exact(best));
     if (filled > 1) {
         require(is_point_of_shape(plhs[1]), "local x does not have lb's shape");
@@ -971,6 +973,13 @@ void run_local(Bytes& bytes, uint8_t count_byte) {
             }
         }
         run.plans.push_back(read_input(bytes, slot == 1 ? 0 : slot));
+        if (slot == LOCAL_PROGRESS_SLOT && run.plans.back().handle_name == PROGRESS_NAME) {
+            // The fuzzer's progress function speaks the search's protocol,
+            // not the local form's (its reports are tested in the gateway's
+            // own tests): a handle to it is fuzzed as no progress here, and
+            // every other value of the slot as it comes.
+            run.plans.back() = InputPlan{"double"};
+        }
         show_input(slot, run.plans.back());
     }
     run.fun_script = read_script(bytes, 9, static_cast<int>(FunOp::COUNT), 3);
