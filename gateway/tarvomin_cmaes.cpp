@@ -1,20 +1,14 @@
 #include "tarvomin_cmaes.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "bridged_search.h"
 #include "cmaes.h"
-#include "cost_bridge.h"
 #include "error_ids.h"
 #include "host_checks.h"
-#include "tarvomin_batch.h"
 #include "tarvomin_inputs.h"
 #include "tarvomin_phase_forms.h"
 
