@@ -59,7 +59,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              its MaxFunEvals, Display, OutputFcn, PlotFcns, MaxTime,
 %              ObjectiveLimit and UseParallel are tarvomin's own options,
 %              and its other solvers' options that tarvomin has no use
-%              for (MaxIter, TolX, TolFun, Jacobian, LargeScale, ...)
+%              for (MaxIter, TolX, Jacobian, LargeScale, ...)
 %              are left out, named in one notice ("options not used:
 %              ...", not shown with Display 'off'). TolX is among them:
 %              it ends a local method once its steps are that small,
@@ -68,6 +68,8 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %              tarvomin does not know, in a struct or as a name-value
 %              pair (a misspelt 'Seeds'), and another solver's option
 %              given as a pair, are refused: tarvomin:unknownOption.
+%              TolFun is tarvomin's own: FunctionTolerance, which only
+%              MaxStallEvaluations uses.
 %
 %   Options:
 %     MaxFunctionEvaluations  Budget of evaluations, never exceeded
@@ -113,21 +115,54 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    'iter-detailed' are 'final', 'notify' and 'iter'.
 %                    With several starts one after another, each start
 %                    shows its own cycles under a heading of its own,
-%                    counted from 1.
+%                    counted from 1. With the default scheme or a HybridFcn
+%                    the lines follow every phase: phase,
+%                    f-count (the call's evaluations), best f(x) (the
+%                    call's best) and step (the search's box width, '-'
+%                    elsewhere); a line when a phase begins, the first ten
+%                    reports, then at most two a second, and the last.
 %     OutputFcn      A function handle or a cell array of them, called as
 %                    stop = outfun(x, optimValues, state)  with state
 %                    'init' before the first evaluation, 'iter' after each
 %                    subdomain cycle and 'done' at the end. x is the best
 %                    point so far (NaN at 'init'); optimValues has
-%                    funccount, fval (the best cost so far, NaN at
-%                    'init'), iteration (subdomain cycles run, as in
-%                    output.iterations) and
+%                    funccount (the call's evaluations so far), fval (the
+%                    best cost so far, NaN at 'init'), iteration (as in
+%                    output.iterations, so far),
 %                    boxwidth (the widest variable of the current box as
-%                    a fraction of its full range). Return true to stop;
+%                    a fraction of its full range; NaN outside the search)
+%                    and phase (the phase running: 'search' for the search
+%                    alone, '' at 'init'). Return true to stop: the call
+%                    ends at once, exit flag -1;
 %                    NaN, or no result, is an error. With several starts
 %                    one after another the counts run on across the
 %                    starts, and x and fval are the best of all starts so
-%                    far.
+%                    far. With the default scheme or a HybridFcn, 'iter'
+%                    comes in every phase: after each
+%                    cycle of a search ('search'), each CMA-ES generation
+%                    and every 50 points of a large one ('cmaes'), each
+%                    grid of the pass over the variables ('sweep'), and
+%                    every 0.25% of the budget (at least 1 evaluation,
+%                    50 without a budget) and at the end of each run of
+%                    NLopt's methods ('lead', 'bobyqa', 'sbplx'; in
+%                    20,000 evaluations a report at least every 200), so
+%                    that a stop asked at evaluation k ends the call by k
+%                    and one such batch (with the default scheme and
+%                    Starts above 1, each whole start is one iteration). HybridFcn fminsearch reports as
+%                    NLopt's methods do ('fminsearch'); 'initialPoints'
+%                    names the known points' phase.
+%     MaxStallEvaluations  The stall rule: stop once the best cost has not
+%                    improved by more than FunctionTolerance over this many
+%                    evaluations (checked at each report, as OutputFcn has
+%                    them, in every phase), exit flag 3. A whole number,
+%                    at least 1; default Inf (no stall rule). Checked
+%                    after each batch, so the call may run on by one.
+%     FunctionTolerance  How much the best cost must fall to count as an
+%                    improvement for MaxStallEvaluations: more than
+%                    FunctionTolerance x max(1, |best|), the best the rule
+%                    counts from (absolute for costs within 1 of zero,
+%                    relative beyond). TolFun is the same option. Finite,
+%                    0 or above; default 1e-6.
 %     MaxTime        Seconds for the whole call, the local finish
 %                    included; checked after every evaluation (and after
 %                    each output function call): the evaluation that passes
@@ -254,7 +289,7 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    and of the peers table (docs/choosing-settings.md). It
 %                    stops at ObjectiveLimit (exit flag 1) and MaxTime
 %                    (-5); Display 'iter', output and plot functions follow
-%                    the search's cycles only. A vectorised fun gets each
+%                    every phase (OutputFcn). A vectorised fun gets each
 %                    CMA-ES generation and each of the pass's grids as one
 %                    call. Beyond 40 free variables CMA-ES keeps a diagonal
 %                    covariance and sbplx takes bobyqa's place, so that a
@@ -320,11 +355,13 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    stopped returns (x, fval, exitflag and output bit for
 %                    bit), calling fun only for the evaluations after the
 %                    checkpoint; a checkpoint of a call that ended on its
-%                    own (exit flag 0, 1 or -2) returns its result at once,
+%                    own (exit flag 0, 1, 3 or -2) returns its result at once,
 %                    without calling fun. A call stopped by an output
 %                    function or MaxTime (exit flag -1 or -5) leaves its
-%                    latest cycle in the file, and the next call goes on
-%                    from there; Ctrl-C or an error in fun leaves the
+%                    latest cycle in the file (or, with phases, its latest
+%                    checkpoint: a lead or NLopt run stopped midway runs
+%                    again whole), and the next call goes on from there;
+%                    Ctrl-C or an error in fun leaves the
 %                    checkpoint written last. A local finish in progress
 %                    (HybridFcn) starts again from its start point, or
 %                    NLopt's from the end of its latest phase, which gives
@@ -367,7 +404,9 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %                    bounds or options (tarvomin:checkpointMismatch, naming
 %                    the first that differs: the bounds, the budget,
 %                    HybridFcn, the cycles, Resolution, Seed, Starts,
-%                    ObjectiveLimit or InitialPoints) is refused and never
+%                    ObjectiveLimit, InitialPoints, MaxStallEvaluations or,
+%                    with the stall rule on, FunctionTolerance) is refused
+%                    and never
 %                    overwritten; a checkpoint that cannot be written
 %                    (tarvomin:checkpointUnwritable) stops the call, the
 %                    previous one intact. Not kept, and not compared: fun
@@ -391,6 +430,11 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     fval      Its cost.
 %     exitflag   1  the best cost reached ObjectiveLimit
 %                0  every subdomain cycle ran, or the budget is spent
+%                   (with phases: every phase ran to its end)
+%                3  the stall rule: the best cost improved by no more
+%                   than FunctionTolerance over MaxStallEvaluations
+%                   evaluations (as optimisers give 3 for a change of the
+%                   cost below FunctionTolerance)
 %               -1  an output function asked to stop
 %               -2  no point with a finite cost was found: fun returned
 %                   only NaN or Inf (fval is NaN or Inf) in a call that ran
@@ -400,16 +444,35 @@ function [x, fval, exitflag, output] = tarvomin(fun, lb, ub, varargin)
 %     output    A struct: funcCount (evaluations made), iterations
 %               (subdomain cycles run: the last one counts also when it
 %               ended early because the best cost reached ObjectiveLimit,
-%               so 2,252 evaluations at 100 a cycle are 23), algorithm,
-%               message (why it
-%               stopped), seed, refinementCycles and subdomainCycles (as
+%               so 2,252 evaluations at 100 a cycle are 23; with phases,
+%               the sum of theirs: subdomain cycles of each search, CMA-ES
+%               generations, grids of the pass over the variables and runs
+%               of NLopt's methods), algorithm (what ran: the search's
+%               name, or for the default scheme e.g. "default scheme:
+%               bobyqa lead, search, cmaes, sweep, bobyqa, sbplx; then 2
+%               more phases of search and finish"), message (why it
+%               stopped: the budget spent, the objective limit, an output
+%               function, the time limit or the stall rule, and the phase
+%               it stopped in; with phases, then the phase whose cost is
+%               the result), seed, refinementCycles and subdomainCycles (as
 %               used), resolution (N values, as used), starts (one row
 %               per start: seed, fval, funcCount, exitflag; funcCount above
 %               is their total plus the local search's) and, with
-%               HybridFcn, hybrid: method, funcCount (the evaluations
+%               phases (the default scheme or any HybridFcn, unless the box
+%               is one point), phases: a struct array, one element per
+%               phase that made evaluations, in the order they ran, with
+%               method ('initialPoints', 'lead', 'search', 'cmaes',
+%               'sweep', 'bobyqa', 'sbplx', 'fminsearch'), funcCount (its
+%               evaluations; they sum to output.funcCount), iterations
+%               (its share of output.iterations), fvalBefore and
+%               fvalAfter (the call's best cost before and after it: Inf
+%               before the first; fvalAfter of the last is fval), and
+%               hybrid: method, funcCount (the evaluations
 %               after the first global search: the finish's, and those of
-%               the later phases), fval (its best cost), improved (true when
-%               it lowered the global search's cost) and message (for
+%               the later phases; output.phases has the lead's), fval (its
+%               best cost), improved (true when it lowered the cost it
+%               started from, the best of the lead and the search with the
+%               default scheme) and message (for
 %               NLopt's methods why it stopped, e.g. "NLopt's bobyqa
 %               stopped after 412 evaluations: the evaluation budget was
 %               reached.", or that the time limit passed, then whether it
@@ -509,11 +572,16 @@ call = start_or_resume(settings, lb, ub);
 % call (pool ends them).
 [fun, settings, pool] = parallel_batches(fun, lb, settings); %#ok<ASGLU>
 
-if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result)
+callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
+phase_watch('start', settings, callbacks);
+phase_watch('stall', stall_of(call));
+% A scheme of phases (the default, or a search and its finish) reports
+% what each phase did; the search alone (HybridFcn 'none') as before.
+scheme = ~isempty(settings.hybrid);
+if strcmp(settings.display, 'iter') && settings.starts == 1 && ~isstruct(call.result) && ~scheme
   print_cycle_header();
 end
-callbacks = struct('output', {settings.outfuns}, 'plot', {settings.plotfuns});
-if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1), 'init')
+if call_output_functions(callbacks, NaN(size(lb)), progress_values(0, NaN, 0, 1, ''), 'init')
   x = NaN(size(lb));
   fval = NaN;
   exitflag = -1;
@@ -540,32 +608,50 @@ if all(lb(:) == ub(:))
   finish(settings, callbacks, x, fval, 1, 0, NaN, output.message, exitflag);
   return;
 end
+if scheme && ~isempty(settings.initial_points)
+  phase_watch('phase', 'initialPoints', 0, 0, NaN(size(lb)), NaN);
+end
 [known, call] = initial_points_of(call, one_point_fun(fun, settings), lb, settings, clock);
 if settings.starts > 1 && isfield(settings.hybrid, 'lead_share')
   % The default scheme's starts are each the whole call with its seed.
   [x, fval, exitflag, output, message, call] = run_whole_starts(fun, lb, ub, options, settings, ...
     callbacks, clock, call, known);
+  % Each start was a call of its own, with its own watch: this call's
+  % again for its end.
+  phase_watch('start', settings, callbacks);
   output = checkpoint_report(output, call, settings);
   finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
   return;
 end
+phases = known_phase(known);
 [lead, call, lead_timed_out] = lead_of(call, fun, lb, ub, settings, clock, known);
-if isnan(known.reason) && ~lead.reached && ~lead_timed_out
+if lead.funccount > 0
+  phases(end + 1) = phase_record('lead', lead.funccount, lead.runs, lead.fval);
+end
+if isnan(known.reason) && ~lead.reached && ~lead_timed_out && ~lead.stopped
+  if scheme
+    phase_watch('base', known.funccount + lead.funccount, lead.runs);
+    phase_watch('phase', 'search', 0, 0, lead.x, lead.fval);
+  end
   [runs, stopped, call] = run_starts(fun, lb, ub, settings, callbacks, clock, call);
+  if scheme
+    phases(end + 1) = phase_record('search', sum([runs.funccount]), sum([runs.iterations]), ...
+      runs(best_run(runs)).fval);
+  end
 else
-  % A known point or the lead phase reached ObjectiveLimit, or MaxTime
-  % passed: no search.
-  reason = max(known.reason, 1);
+  % A known point or the lead phase reached ObjectiveLimit, MaxTime passed
+  % or the watch stopped the lead: no search.
+  reason = max(known.reason, 1 + lead.stopped);
   if lead_timed_out
     reason = 3;
   end
   runs = struct('seed', settings.seed, 'fval', NaN, 'x', NaN(size(lb)), 'funccount', 0, ...
     'iterations', 0, 'reason', reason);
-  stopped = false;
+  stopped = lead.stopped;
 end
 [x, fval, exitflag, output, in_budget] = search_result(runs, stopped, known, lead, settings);
 
-if ~isempty(settings.hybrid)
+if scheme
   if numel(call.runs) == settings.starts
     % The search is done: a resumed call starts the finish again from the
     % same point, which gives the same result.
@@ -574,19 +660,46 @@ if ~isempty(settings.hybrid)
   end
   cap = settings.budget - in_budget;
   finish_keeper(call, settings, lb);
+  phase_watch('base', output.funcCount, sum([phases.iterations]));
   [x, fval, output.hybrid, exitflag] = finish_locally(fun, lb, ub, x, fval, settings, cap, exitflag, ...
     clock);
   call.finish = finish_phases('latest');
   output.funcCount = output.funcCount + output.hybrid.funcCount;
-  message = [output.message ' ' output.hybrid.message];
-else
-  message = output.message;
+  phases = [phases, output.hybrid.phases];
+  output.hybrid = rmfield(output.hybrid, 'phases');
 end
-[exitflag, message, output] = no_finite_cost(fval, exitflag, message, output);
+why = phase_watch('why');
+if strcmp(why, 'stall')
+  exitflag = 3;
+end
+[exitflag, ~, output] = no_finite_cost(fval, exitflag, output.message, output);
+if scheme
+  output = scheme_report(output, settings, phases, fval, exitflag, lead);
+end
 % Complete: no start, phase or finish was cut short by an output function
-% or the time limit (which may leave the exit flag of the best start).
-complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
-call = end_call(call, settings, lb, x, fval, exitflag, output, message, complete);
+% or the time limit (which may leave the exit flag of the best start). The
+% stall rule ends a call as its budget does.
+complete = ~strcmp(why, 'output') && (~stopped || strcmp(why, 'stall')) && ...
+  all([runs.reason] <= 1 | ([runs.reason] == 2 & strcmp(why, 'stall'))) && exitflag ~= -5 && ...
+  toc(clock) < settings.max_time;
+call = end_call(call, settings, lb, x, fval, exitflag, output, output.message, complete);
 output = checkpoint_report(output, call, settings);
-finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, message, exitflag);
+finish(settings, callbacks, x, fval, output.funcCount, output.iterations, NaN, output.message, exitflag);
+end
+
+function kept = stall_of(call)
+% Where the stall rule counted from in the state a resumed call goes on
+% from: the finish's own, else the lead's or the search's ([] for none).
+kept = call.stall;
+if isstruct(call.finish) && isfield(call.finish, 'stall')
+  kept = call.finish.stall;
+end
+end
+
+function phases = known_phase(known)
+% The known points as the first of output.phases, when there are any.
+phases = phase_record('initialPoints', known.funccount, 0, known.fval);
+if known.funccount == 0
+  phases = phases([]);
+end
 end

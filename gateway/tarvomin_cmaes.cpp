@@ -41,7 +41,7 @@ mxArray* state_column(const CmaesState& state) { return state_column(state, cmae
 
 // Every refusal below is made once the vectors it read are gone, since the
 // host's error call does not return.
-std::string start_state(int, mxArray* plhs[], const mxArray* prhs[], bool*) {
+std::string start_state(int, mxArray* plhs[], int, const mxArray* prhs[], bool*) {
     const char* const* names = START_SLOT_NAMES;
     if (!is_real_double_array(prhs[CS_LOWER])) {
         reject_private_input(names, CS_LOWER, "a real double array");
@@ -95,7 +95,7 @@ std::string read_state(const mxArray* prhs[], CmaesState* state) {
     });
 }
 
-std::string ask(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool*) {
+std::string ask(int nlhs, mxArray* plhs[], int, const mxArray* prhs[], bool*) {
     CmaesState state;
     std::string error = read_state(prhs, &state);
     if (!error.empty()) return error;
@@ -107,7 +107,7 @@ std::string ask(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool*) {
     return "";
 }
 
-std::string tell(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool*) {
+std::string tell(int nlhs, mxArray* plhs[], int, const mxArray* prhs[], bool*) {
     CmaesState state;
     std::string error = read_state(prhs, &state);
     if (!error.empty()) return error;
@@ -132,11 +132,14 @@ std::string tell(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool*) {
 }
 
 // The run form: generations asked, evaluated through the cost bridge and
-// told (tarvomin_phase_forms.h). A generation cut short is never told; the
-// state stays before its ask.
-std::string run(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool* failed) {
+// told (tarvomin_phase_forms.h), watched by an optional progress function.
+// A generation cut short is never told; the state stays before its ask.
+enum CmaesRunSlot { CR_PROGRESS = PHASE_RUN_INPUT_COUNT, CR_REPORT_EVERY, CMAES_RUN_INPUT_COUNT };
+constexpr PhaseRunSlotNames RUN_SLOT_NAMES = phase_run_slot_names("progress", "report interval");
+
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], bool* failed) {
     PhaseRunInputs inputs;
-    read_phase_run_inputs(PHASE_RUN_SLOT_NAMES, prhs, &inputs);
+    read_phase_run_inputs(RUN_SLOT_NAMES.data(), nrhs, prhs, CR_PROGRESS, &inputs);
     CmaesState state;
     std::string error = read_state(prhs, &state);
     if (!error.empty()) return error;
@@ -174,10 +177,12 @@ void run_cmaes_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
         return;
     }
     static const std::vector<PhaseAction> actions = {
-        {"start", CMAES_START_INPUT_COUNT, 1, start_state, tarvomin_error_id::PRIVATE_INPUTS},
-        {"ask", CT_COSTS /* form, action, state */, 2, ask, tarvomin_error_id::BAD_CHECKPOINT},
-        {"tell", CMAES_TELL_INPUT_COUNT, 2, tell, tarvomin_error_id::BAD_CHECKPOINT},
-        {"run", PHASE_RUN_INPUT_COUNT, PHASE_RUN_OUTPUT_COUNT, run, tarvomin_error_id::BAD_CHECKPOINT},
+        {"start", CMAES_START_INPUT_COUNT, 0, 1, start_state, tarvomin_error_id::PRIVATE_INPUTS},
+        {"ask", CT_COSTS /* form, action, state */, 0, 2, ask, tarvomin_error_id::BAD_CHECKPOINT},
+        {"tell", CMAES_TELL_INPUT_COUNT, 0, 2, tell, tarvomin_error_id::BAD_CHECKPOINT},
+        // Without a progress function and its interval the run form takes
+        // two inputs fewer.
+        {"run", CMAES_RUN_INPUT_COUNT, 2, PHASE_RUN_OUTPUT_COUNT, run, tarvomin_error_id::BAD_CHECKPOINT},
     };
     run_phase_action("cmaes", "CMA-ES", actions, nlhs, plhs, nrhs, prhs);
 }

@@ -28,20 +28,30 @@
 //       [runs, population, step, stop reason]: the runs begun so far, the
 //       next generation's size, the run's step as a fraction of the ranges
 //       and why the latest run ended (0 while it runs).
-//   [state, x, fval, made, code] = tarvomin_mex('cmaes', 'run', state, fun,
-//       lb, ub, x, fval, cap, target, max_time, vectorized, return_after)
+//   [state, x, fval, made, code, generations] = tarvomin_mex('cmaes', 'run', state, fun,
+//       lb, ub, x, fval, cap, target, max_time, vectorized, return_after
+//       [, progress, report_every])
 //       generations for the moving variables (lb < ub; the others stay at
 //       lb), evaluated through fun, from the best point x and cost fval so
 //       far, which come back lowered (NaN never wins, -Inf always does);
 //       made the evaluations, at most cap; code 1 when a cost reached
 //       target, 2 when max_time seconds passed, 3 when cap was spent (a
 //       generation cut short is never told), 4 when return_after seconds
-//       passed, for the caller's checkpoint.
+//       passed, for the caller's checkpoint (0 hands it back after every
+//       generation, for the caller's output functions); generations those
+//       evaluated, the last one also when it was cut short. With progress
+//       a function handle, it is called as
+//       stop = progress(funccount, x, fval, generations)  after every
+//       generation told and, with a fun of one point (not vectorized),
+//       every report_every evaluations within a generation, with this
+//       call's evaluations, the best so far and the generations evaluated;
+//       true ends the call at once (code 5; a generation cut short is not
+//       told).
 //
 // A state that is not one this code wrote (a damaged checkpoint) is refused
 // with tarvomin:badCheckpoint. The actions' dispatch, the checks they share
-// and the run form's loop are the surrogate form's too
-// (tarvomin_phase_forms.h).
+// and the run form's loop, its watch among them, are the surrogate form's
+// too (tarvomin_phase_forms.h).
 #ifndef TARVOMEX_GATEWAY_TARVOMIN_CMAES_H
 #define TARVOMEX_GATEWAY_TARVOMIN_CMAES_H
 

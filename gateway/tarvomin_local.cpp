@@ -16,6 +16,7 @@
 #include "error_ids.h"
 #include "host_checks.h"
 #include "tarvomin_inputs.h"
+#include "tarvomin_progress.h"
 
 #if defined(TARVOMEX_HAVE_NLOPT)
 #include <nlopt.h>
@@ -36,6 +37,8 @@ enum LocalInputSlot {
     LIN_TOLERANCE,
     LIN_TARGET,
     LIN_MAX_TIME,
+    LIN_PROGRESS,
+    LIN_REPORT_EVERY,
     LOCAL_INPUT_COUNT
 };
 
@@ -44,6 +47,7 @@ enum LocalOutputSlot { LOUT_FVAL, LOUT_X, LOUT_FUNC_COUNT, LOUT_CODE, LOUT_MESSA
 const char* const SLOT_NAMES[LOCAL_INPUT_COUNT] = {
     "call form", "fun",    "lower bounds",    "upper bounds", "start point", "start cost",
     "method",    "steps",  "evaluations",     "tolerances",   "objective limit", "time limit",
+    "progress",  "report interval",
 };
 
 const char* const METHOD_NAMES[] = {"bobyqa", "sbplx", "cobyla"};
@@ -57,6 +61,8 @@ struct LocalInputs : FinishStart {
     const double* tolerance;
     double target;
     double max_time;
+    const mxArray* progress;  // nullptr when nobody watches
+    long long report_every;   // evaluations between progress calls
 };
 
 [[noreturn]] void reject(int slot, const char* expected) {
@@ -117,6 +123,18 @@ void read_local_inputs(int nlhs, int nrhs, const mxArray* prhs[], LocalInputs* i
     if (std::isnan(inputs->target)) reject(LIN_TARGET, "a real scalar, not NaN");
     inputs->max_time = read_scalar(prhs, LIN_MAX_TIME);
     if (!(inputs->max_time > 0)) reject(LIN_MAX_TIME, "a positive number of seconds");
+    const mxArray* progress = prhs[LIN_PROGRESS];
+    inputs->progress = nullptr;
+    if (is_function_handle(progress)) {
+        inputs->progress = progress;
+    } else if (!mxIsEmpty(progress)) {
+        reject(LIN_PROGRESS, "a function handle or []");
+    }
+    const double every = read_scalar(prhs, LIN_REPORT_EVERY);
+    if (!(every >= 1 && every <= std::numeric_limits<int>::max()) || every != std::floor(every)) {
+        reject(LIN_REPORT_EVERY, "a whole number from 1 to 2^31 - 1");
+    }
+    inputs->report_every = static_cast<long long>(every);
 }
 
 #if defined(TARVOMEX_HAVE_NLOPT)
@@ -142,7 +160,7 @@ const char* reason_of(int code) {
         case NLOPT_INVALID_ARGS: return "it refused its settings";
         case NLOPT_OUT_OF_MEMORY: return "it ran out of memory";
         case NLOPT_ROUNDOFF_LIMITED: return "rounding errors kept it from further progress";
-        case NLOPT_FORCED_STOP: return "it was stopped";
+        case NLOPT_FORCED_STOP: return "an output function asked to stop";
         default: break;
     }
     return "it gave an unknown result";
@@ -194,8 +212,10 @@ struct LocalRun {
     EvaluationRecord best;
     double worst_cost;  // the highest finite cost seen, -Inf before any
     bool budget_stop = false;
+    bool stop_requested = false;  // the progress function asked to stop
     bool lost_precision = false;  // NLopt asked about a point that is not a number
     bool lowest_cost = false;     // fun returned -Inf, which nothing improves on
+    long long reported_at = 0;    // the evaluations at the latest progress call
     std::exception_ptr failure;
     nlopt_opt optimizer = nullptr;
 
@@ -212,13 +232,25 @@ void note_cost(LocalRun& run, double cost) {
     if (std::isfinite(cost)) run.worst_cost = std::max(run.worst_cost, cost);
 }
 
+// progress(funccount, x, fval) -> stop, with the run's evaluations and its
+// best so far, every report_every evaluations: how the output functions and
+// the display follow a local run.
+bool progress_asks_to_stop(LocalRun& run) {
+    const LocalInputs& inputs = *run.inputs;
+    const long long made = bridge_state.evaluation_count;
+    if (inputs.progress == nullptr || made - run.reported_at < inputs.report_every) return false;
+    run.reported_at = made;
+    return finish_progress_asks_to_stop(inputs.progress, made, inputs.lower, run.best.point.data(),
+                                        inputs.dimension, run.best.cost, 0);
+}
+
 // NLopt's objective. Nothing may unwind through NLopt's C frames: any
 // exception (an error or an interrupt in fun, a result the bridge refuses)
 // is kept, and NLopt is told to stop.
 double local_objective(unsigned count, const double* z, double*, void* data) {
     LocalRun& run = *static_cast<LocalRun*>(data);
-    if (run.failure || bridge_state.evaluation_count >= run.inputs->max_evaluations) {
-        run.budget_stop = !run.failure;
+    if (run.failure || run.stop_requested || bridge_state.evaluation_count >= run.inputs->max_evaluations) {
+        run.budget_stop = !run.failure && !run.stop_requested;
         nlopt_force_stop(run.optimizer);
         return run.penalty();
     }
@@ -243,6 +275,9 @@ double local_objective(unsigned count, const double* z, double*, void* data) {
         if (cost == -HUGE_VAL) {
             // The lowest cost there is: it reaches every objective limit.
             run.lowest_cost = true;
+            nlopt_force_stop(run.optimizer);
+        } else if (progress_asks_to_stop(run)) {
+            run.stop_requested = true;
             nlopt_force_stop(run.optimizer);
         }
         return std::isfinite(cost) ? cost : run.penalty();

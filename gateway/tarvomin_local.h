@@ -6,7 +6,8 @@
 //   available = tarvomin_mex('local')
 //       true when this build has NLopt, false otherwise.
 //   [fval, x, funccount, code, message] = tarvomin_mex('local', fun, lb, ub,
-//       x0, f0, method, step, max_evaluations, tolerance, target, max_time)
+//       x0, f0, method, step, max_evaluations, tolerance, target, max_time,
+//       progress, report_every)
 //       fun a function handle; lb, ub the box (lb's shape is every point's);
 //       x0 a point in the box and f0 its cost (NaN or Inf too); method
 //       'bobyqa', 'sbplx' or 'cobyla'; step the first step of each variable
@@ -15,7 +16,10 @@
 //       the evaluations it may make, at least 1; tolerance the step of each
 //       variable below which it stops (NLopt's xtol_abs, 0 for none); target
 //       the cost at which it stops (-Inf for none); max_time seconds (Inf
-//       for no limit).
+//       for no limit); progress [] or a function handle called as
+//       stop = progress(funccount, x, fval, 0) every report_every evaluations
+//       with the run's evaluations and its best so far (true stops the run:
+//       code NLOPT_FORCED_STOP, -5).
 //       fval and x are the lowest cost evaluated and its point, or f0 and x0
 //       when none is lower (NaN is lower than nothing, and anything but NaN
 //       is lower than a NaN f0); funccount its evaluations; code NLopt's

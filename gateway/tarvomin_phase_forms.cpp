@@ -10,6 +10,7 @@
 #include "host_checks.h"
 #include "tarvomin_batch.h"
 #include "tarvomin_inputs.h"
+#include "tarvomin_progress.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ void list_actions(const std::vector<PhaseAction>& actions, char* text, std::size
 
 }  // namespace
 
-const char* const PHASE_RUN_SLOT_NAMES[PHASE_RUN_INPUT_COUNT] = {
-    "call form", "action",    "state",      "fun",        "lower bounds", "upper bounds",  "best point",
-    "best cost", "evaluations", "target", "time limit", "vectorized",   "return after",
-};
-
 void run_phase_action(const char* form, const char* method, const std::vector<PhaseAction>& actions, int nlhs,
                       mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     const PhaseAction* chosen = nullptr;
@@ -51,7 +47,8 @@ void run_phase_action(const char* form, const char* method, const std::vector<Ph
         list_actions(actions, expected, sizeof expected);
         reject_private_input(names, PR_ACTION, expected);
     }
-    if (nrhs != chosen->input_count || nlhs > chosen->output_count) {
+    const bool counts_fit = nrhs == chosen->input_count || nrhs == chosen->input_count - chosen->optional_inputs;
+    if (!counts_fit || nlhs > chosen->output_count) {
         report_error(tarvomin_error_id::PRIVATE_INPUTS,
                      "tarvomin_mex is tarvomin's own: call tarvomin instead (as '%s' '%s' it takes "
                      "%d inputs and gives at most %d result%s)",
@@ -59,7 +56,7 @@ void run_phase_action(const char* form, const char* method, const std::vector<Ph
                      chosen->output_count == 1 ? "" : "s");
     }
     bool failed = false;
-    std::string refusal = chosen->handle(nlhs, plhs, prhs, &failed);
+    std::string refusal = chosen->handle(nlhs, plhs, nrhs, prhs, &failed);
     if (failed) raise_pending_error();
     if (refusal.empty()) return;
     // Copied out and the string freed first: the host's error call does not
@@ -129,7 +126,24 @@ mxArray* rows_of(const std::vector<double>& points, int dimension) {
     return array;
 }
 
-void read_phase_run_inputs(const char* const* names, const mxArray* prhs[], PhaseRunInputs* inputs) {
+namespace {
+
+void read_phase_progress(const char* const* names, int nrhs, const mxArray* prhs[], int slot,
+                         PhaseRunInputs* inputs) {
+    if (nrhs == slot) return;
+    const mxArray* progress = prhs[slot];
+    if (!is_function_handle(progress) && !mxIsEmpty(progress)) {
+        reject_private_input(names, slot, "a function handle or []");
+    }
+    const double every = read_whole_number(names, prhs, slot + 1, 1, 9e15, "a whole number from 1 to 9e15");
+    if (is_function_handle(progress)) inputs->progress = progress;
+    inputs->report_every = static_cast<long long>(every);
+}
+
+}  // namespace
+
+void read_phase_run_inputs(const char* const* names, int nrhs, const mxArray* prhs[], int progress_slot,
+                           PhaseRunInputs* inputs) {
     if (!is_function_handle(prhs[PR_FUN])) reject_private_input(names, PR_FUN, "a function handle");
     const mxArray* lower = prhs[PR_LOWER];
     if (!is_real_double_array(lower) || mxGetNumberOfElements(lower) == 0) {
@@ -147,6 +161,7 @@ void read_phase_run_inputs(const char* const* names, const mxArray* prhs[], Phas
     const bool vectorized = read_phase_flag(names, prhs, PR_VECTORIZED);
     const double return_after = read_phase_scalar(names, prhs, PR_RETURN_AFTER);
     if (!(return_after >= 0)) reject_private_input(names, PR_RETURN_AFTER, "seconds, not negative");
+    read_phase_progress(names, nrhs, prhs, progress_slot, inputs);
     inputs->fun = prhs[PR_FUN];
     inputs->lower = lower;
     inputs->lower_values = mxGetPr(lower);
@@ -171,13 +186,56 @@ namespace {
 struct PhaseRunResult {
     EvaluationRecord best;  // kept by record_cost, as the bridge keeps its own
     long long made = 0;
+    long long batches = 0;      // evaluated, the last one also when cut short
+    long long reported_at = 0;  // the evaluations at the latest progress call
     int code = RUN_SPENT_CAP;
 };
+
+bool progress_asks_to_stop(const PhaseRunInputs& inputs, PhaseRunResult* result, long long made) {
+    result->reported_at = made;
+    return finish_progress_asks_to_stop(inputs.progress, made, inputs.lower, result->best.point.data(),
+                                        static_cast<int>(inputs.count), result->best.cost, result->batches);
+}
+
+// A batch for a fun of one point, watched: evaluated as evaluate_rows
+// evaluates it (the deadline before each point after the first, the batch
+// ended at a cost at or below target), a progress call whenever
+// report_every evaluations have passed since the last. True when the
+// progress function asked to stop; *costs the costs evaluated.
+bool evaluate_watched(const PhaseRunInputs& inputs, const std::vector<double>& points, int take,
+                      BridgeClock::time_point deadline, PhaseRunResult* result, std::vector<double>* costs) {
+    const std::size_t full = inputs.count;
+    costs->clear();
+    for (int k = 0; k < take; ++k) {
+        if (k > 0 && BridgeClock::now() >= deadline) return false;
+        const double* point = &points[static_cast<std::size_t>(k) * full];
+        costs->push_back(bridge_cost(point));
+        record_cost(&result->best, point, full, costs->back());
+        const long long made = result->made + k + 1;
+        if (made - result->reported_at >= inputs.report_every && progress_asks_to_stop(inputs, result, made)) {
+            return true;
+        }
+        if (costs->back() <= inputs.target && k + 1 < take) return false;
+    }
+    return false;
+}
+
+// One batch's costs through the bridge, the best kept; true when the
+// progress function asked to stop.
+bool evaluate_batch(const PhaseRunInputs& inputs, const std::vector<double>& points, int take,
+                    BridgeClock::time_point deadline, PhaseRunResult* result, std::vector<double>* costs) {
+    if (inputs.progress != nullptr && !inputs.vectorized) {
+        return evaluate_watched(inputs, points, take, deadline, result, costs);
+    }
+    const std::size_t full = inputs.count;
+    evaluate_rows(points.data(), take, static_cast<int>(full), inputs.target, deadline, inputs.vectorized, costs);
+    for (std::size_t k = 0; k < costs->size(); ++k) record_cost(&result->best, &points[k * full], full, (*costs)[k]);
+    return false;
+}
 
 void run_batches(const PhaseRunInputs& inputs, const BatchPhase& phase, PhaseRunResult* result) {
     const BridgeClock::time_point deadline = deadline_after(inputs.max_time);
     const BridgeClock::time_point hand_back = deadline_after(inputs.return_after);
-    const std::size_t full = inputs.count;
     std::vector<double> points;
     std::vector<double> costs;
     for (;;) {
@@ -199,21 +257,24 @@ void run_batches(const PhaseRunInputs& inputs, const BatchPhase& phase, PhaseRun
             return;
         }
         const int take = static_cast<int>(std::min<long long>(batch, inputs.cap - result->made));
-        evaluate_rows(points.data(), take, static_cast<int>(full), inputs.target, deadline, inputs.vectorized,
-                      &costs);
+        const bool stop = evaluate_batch(inputs, points, take, deadline, result, &costs);
         const int evaluated = static_cast<int>(costs.size());
-        for (int k = 0; k < evaluated; ++k) {
-            record_cost(&result->best, &points[static_cast<std::size_t>(k) * full], full, costs[k]);
-        }
         result->made += evaluated;
-        if (evaluated < batch) {
+        if (evaluated > 0) ++result->batches;
+        if (evaluated < batch || stop) {
             phase.leave_untold();
-            result->code = result->best.cost <= inputs.target ? RUN_REACHED_TARGET
-                           : evaluated < take                ? RUN_PASSED_TIME_LIMIT
-                                                             : RUN_SPENT_CAP;
+            result->code = stop                                ? RUN_STOPPED
+                           : result->best.cost <= inputs.target ? RUN_REACHED_TARGET
+                           : evaluated < take                   ? RUN_PASSED_TIME_LIMIT
+                                                                : RUN_SPENT_CAP;
             return;
         }
         phase.tell(costs);
+        // Watched, every batch told is reported as well.
+        if (inputs.progress != nullptr && progress_asks_to_stop(inputs, result, result->made)) {
+            result->code = RUN_STOPPED;
+            return;
+        }
         if (BridgeClock::now() >= hand_back) {
             result->code = RUN_HAND_BACK;
             return;
@@ -238,5 +299,6 @@ bool run_phase_batches(int nlhs, mxArray* plhs[], const PhaseRunInputs& inputs, 
         if (nlhs > PRO_BEST_COST) plhs[PRO_BEST_COST] = mxCreateDoubleScalar(result.best.cost);
         if (nlhs > PRO_MADE) plhs[PRO_MADE] = mxCreateDoubleScalar(static_cast<double>(result.made));
         if (nlhs > PRO_CODE) plhs[PRO_CODE] = mxCreateDoubleScalar(result.code);
+        if (nlhs > PRO_BATCHES) plhs[PRO_BATCHES] = mxCreateDoubleScalar(static_cast<double>(result.batches));
     });
 }

@@ -8,6 +8,7 @@
 #ifndef TARVOMEX_GATEWAY_TARVOMIN_PHASE_FORMS_H
 #define TARVOMEX_GATEWAY_TARVOMIN_PHASE_FORMS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,14 +19,16 @@
 #include "host_api.h"
 
 // One action of a form: its input count (the form's name and the action's
-// among them), its most results, and what it does. A handler returns an
-// empty text, or why its inputs are refused (after every vector it read is
-// gone); fun's failure sets *failed instead.
+// among them), how many of those at the end it may go without, its most
+// results, and what it does. A handler returns an empty text, or why its
+// inputs are refused (after every vector it read is gone); fun's failure
+// sets *failed instead.
 struct PhaseAction {
     const char* name;
     int input_count;
+    int optional_inputs;
     int output_count;
-    std::string (*handle)(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool* failed);
+    std::string (*handle)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], bool* failed);
     // The identifier of its refusals: tarvomin:privateInputs for settings,
     // tarvomin:badCheckpoint for a state this code did not write.
     const char* refused_id;
@@ -65,9 +68,11 @@ std::string read_phase_record(const mxArray* array,
 // Points kept row after row as the host's matrix, one point per row.
 mxArray* rows_of(const std::vector<double>& points, int dimension);
 
-// The run form's inputs after the state, the same for every phase:
-//   [state, x, fval, made, code] = tarvomin_mex(form, 'run', state, fun, lb,
-//       ub, x, fval, cap, target, max_time, vectorized, return_after, ...)
+// The run form's inputs, the same for every phase up to its own ones, which
+// end with the optional progress function and its interval:
+//   [state, x, fval, made, code, batches] = tarvomin_mex(form, 'run', state,
+//       fun, lb, ub, x, fval, cap, target, max_time, vectorized,
+//       return_after, ... [, progress, report_every])
 enum PhaseRunSlot {
     PR_FORM,
     PR_ACTION,
@@ -84,12 +89,37 @@ enum PhaseRunSlot {
     PR_RETURN_AFTER,
     PHASE_RUN_INPUT_COUNT  // a phase's own inputs follow
 };
-enum PhaseRunOutput { PRO_STATE, PRO_BEST_POINT, PRO_BEST_COST, PRO_MADE, PRO_CODE, PHASE_RUN_OUTPUT_COUNT };
-extern const char* const PHASE_RUN_SLOT_NAMES[PHASE_RUN_INPUT_COUNT];
+enum PhaseRunOutput {
+    PRO_STATE,
+    PRO_BEST_POINT,
+    PRO_BEST_COST,
+    PRO_MADE,
+    PRO_CODE,
+    PRO_BATCHES,
+    PHASE_RUN_OUTPUT_COUNT
+};
+// The most inputs of a phase's own, the progress function's two among them.
+constexpr int PHASE_RUN_MOST_OWN_INPUTS = 3;
+using PhaseRunSlotNames = std::array<const char*, PHASE_RUN_INPUT_COUNT + PHASE_RUN_MOST_OWN_INPUTS>;
+
+// The run form's slot names: the shared ones, then the phase's own.
+constexpr PhaseRunSlotNames phase_run_slot_names(const char* first, const char* second,
+                                                 const char* third = nullptr) {
+    return {"call form",  "action",     "state",      "fun",          "lower bounds", "upper bounds",
+            "best point", "best cost",  "evaluations", "target",      "time limit",   "vectorized",
+            "return after", first,      second,       third};
+}
 
 // Why a run call returned: as tarvomin_mex('batch') says it, and 3 for the
-// cap, 4 for the moment to hand the state back.
-enum PhaseRunCode { RUN_REACHED_TARGET = 1, RUN_PASSED_TIME_LIMIT = 2, RUN_SPENT_CAP = 3, RUN_HAND_BACK = 4 };
+// cap, 4 for the moment to hand the state back, 5 when the progress
+// function asked to stop.
+enum PhaseRunCode {
+    RUN_REACHED_TARGET = 1,
+    RUN_PASSED_TIME_LIMIT = 2,
+    RUN_SPENT_CAP = 3,
+    RUN_HAND_BACK = 4,
+    RUN_STOPPED = 5
+};
 
 struct PhaseRunInputs {
     const mxArray* fun;
@@ -105,11 +135,16 @@ struct PhaseRunInputs {
     double max_time;
     bool vectorized;
     double return_after;
+    const mxArray* progress = nullptr;  // the watch's report; null when nobody watches
+    long long report_every = 0;
 };
 
 // Every check comes before the vectors are filled: a refusal does not
-// return. slot_names names the phase's whole run form.
-void read_phase_run_inputs(const char* const* slot_names, const mxArray* prhs[], PhaseRunInputs* inputs);
+// return. slot_names names the phase's whole run form; its progress
+// function and interval are at progress_slot and the next, when nrhs has
+// them.
+void read_phase_run_inputs(const char* const* slot_names, int nrhs, const mxArray* prhs[], int progress_slot,
+                           PhaseRunInputs* inputs);
 
 // A phase as the run form drives it.
 struct BatchPhase {
@@ -125,9 +160,13 @@ struct BatchPhase {
     std::function<mxArray*()> state_column;
 };
 
-// The run: batches through fun until it stops, then the results into plhs.
-// Returns false when fun failed, for the caller to raise once its frame's
-// vectors are gone.
+// The run: batches through fun until it stops, then the results into plhs
+// (batches: those evaluated, the last one also when it was cut short).
+// Watched, progress(funccount, x, fval, batches) is called after every
+// batch told and, with a fun of one point (not vectorized), every
+// report_every evaluations within a batch; true ends the call at once
+// (code 5; a batch cut short is not told). Returns false when fun failed,
+// for the caller to raise once its frame's vectors are gone.
 bool run_phase_batches(int nlhs, mxArray* plhs[], const PhaseRunInputs& inputs, const BatchPhase& phase);
 
 #endif

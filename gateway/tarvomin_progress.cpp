@@ -32,31 +32,10 @@ double box_width(const SearchContext& context, const TarvominInputs& inputs) {
     return widest;
 }
 
-// Arrays made for one progress call, destroyed however the call ends.
-class CallArguments {
-public:
-    ~CallArguments() {
-        for (std::size_t i = 1; i < count_; ++i) mxDestroyArray(arrays_[i]);
-    }
-    void add(mxArray* array) { arrays_[count_++] = array; }
-    mxArray** arrays() { return arrays_; }
-    int count() const { return static_cast<int>(count_); }
-
-private:
-    mxArray* arrays_[8] = {};
-    std::size_t count_ = 0;
-};
-
 // The engine's best so far is valid once a cycle is filed and the search
 // was not cut short inside a later one.
 bool finished_cycles(const ProgressState& state) {
     return state.cycles_completed > 0 && bridge_state.cut_short == CutShort::NOT;
-}
-
-bool is_true(const mxArray* result) {
-    if (result == nullptr || mxGetNumberOfElements(result) != 1) return false;
-    if (!mxIsLogical(result) && !mxIsNumeric(result)) return false;
-    return mxGetScalar(result) != 0;
 }
 
 // progress(state, x, funccount, fval, iteration, boxwidth, show_line) ->
@@ -84,6 +63,35 @@ bool call_progress(const char* state_name, const SearchContext& context,
 }
 
 }  // namespace
+
+CallArguments::~CallArguments() {
+    for (int i = 1; i < count_; ++i) mxDestroyArray(arrays_[i]);
+}
+
+bool is_true(const mxArray* result) {
+    if (result == nullptr || mxGetNumberOfElements(result) != 1) return false;
+    if (!mxIsLogical(result) && !mxIsNumeric(result)) return false;
+    return mxGetScalar(result) != 0;
+}
+
+bool finish_progress_asks_to_stop(const mxArray* progress, long long funccount, const mxArray* lower,
+                                  const double* point, int dimension, double cost, long long iterations) {
+    CallArguments arguments;
+    arguments.add(const_cast<mxArray*>(progress));
+    arguments.add(mxCreateDoubleScalar(static_cast<double>(funccount)));
+    mxArray* x =
+        mxCreateNumericArray(mxGetNumberOfDimensions(lower), mxGetDimensions(lower), mxDOUBLE_CLASS, mxREAL);
+    arguments.add(x);
+    copy_vector(dimension, point, mxGetPr(x));
+    arguments.add(mxCreateDoubleScalar(cost));
+    arguments.add(mxCreateDoubleScalar(static_cast<double>(iterations)));
+    mxArray* result = nullptr;
+    call_host_function(1, &result, arguments.count(), arguments.arrays(), "feval",
+                       tarvomin_error_id::OUTPUT_FCN_FAILED);
+    const bool stop = is_true(result);
+    mxDestroyArray(result);
+    return stop;
+}
 
 // The time limit holds after every evaluation: the bridge ends the search
 // at the first one past it (a limit beyond a century is none); and so does

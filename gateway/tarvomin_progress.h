@@ -35,6 +35,29 @@ struct CallBest {
     double cost;
     const double* point;
 };
+// Arrays made for one call of a host function, destroyed however the call
+// ends; the first slot holds the caller's handle for feval, never destroyed.
+class CallArguments {
+public:
+    ~CallArguments();
+    void add(mxArray* array) { arrays_[count_++] = array; }
+    mxArray** arrays() { return arrays_; }
+    int count() const { return count_; }
+
+private:
+    mxArray* arrays_[8] = {};
+    int count_ = 0;
+};
+
+// A progress function's answer: true asks to stop.
+bool is_true(const mxArray* result);
+
+// progress(funccount, x, fval, iterations) -> stop, the finish forms' report
+// of a phase in progress (x of lower's shape, `dimension` values;
+// iterations, the CMA-ES generations told so far, 0 for the local form).
+bool finish_progress_asks_to_stop(const mxArray* progress, long long funccount, const mxArray* lower,
+                                  const double* point, int dimension, double cost, long long iterations);
+
 // A point as the caller sees it: an array of the lower bounds' shape.
 mxArray* create_point_array(const TarvominInputs& inputs, const double* point);
 

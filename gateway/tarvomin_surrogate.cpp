@@ -34,12 +34,15 @@ const char* const ASK_SLOT_NAMES[SURROGATE_ASK_INPUT_COUNT] = {"call form", "act
 
 enum SurrogateTellSlot { ST_FORM, ST_ACTION, ST_STATE, ST_COSTS, SURROGATE_TELL_INPUT_COUNT };
 
-// The run form's inputs are the shared ones and the batch size.
-enum SurrogateRunSlot { SR_BATCH = PHASE_RUN_INPUT_COUNT, SURROGATE_RUN_INPUT_COUNT };
-const char* const RUN_SLOT_NAMES[SURROGATE_RUN_INPUT_COUNT] = {
-    "call form", "action",    "state",      "fun",        "lower bounds", "upper bounds", "best point",
-    "best cost", "evaluations", "target", "time limit", "vectorized",   "return after", "batch size",
+// The run form's inputs are the shared ones, the batch size and the
+// optional progress function and its interval.
+enum SurrogateRunSlot {
+    SR_BATCH = PHASE_RUN_INPUT_COUNT,
+    SR_PROGRESS,
+    SR_REPORT_EVERY,
+    SURROGATE_RUN_INPUT_COUNT
 };
+constexpr PhaseRunSlotNames RUN_SLOT_NAMES = phase_run_slot_names("batch size", "progress", "report interval");
 
 // A batch size the host can ask for; the method hands out at most its own
 // largest batch.
@@ -55,7 +58,7 @@ mxArray* state_column(const SurrogateState& state) {
 
 // Every refusal below is made once the vectors it read are gone, since the
 // host's error call does not return.
-std::string start_state(int, mxArray* plhs[], const mxArray* prhs[], bool*) {
+std::string start_state(int, mxArray* plhs[], int, const mxArray* prhs[], bool*) {
     const char* const* names = START_SLOT_NAMES;
     if (!is_real_double_array(prhs[SS_LOWER])) reject_private_input(names, SS_LOWER, "a real double array");
     const std::size_t count = mxGetNumberOfElements(prhs[SS_LOWER]);
@@ -89,7 +92,7 @@ std::string read_state(const mxArray* prhs[], SurrogateState* state) {
     });
 }
 
-std::string ask(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool*) {
+std::string ask(int nlhs, mxArray* plhs[], int, const mxArray* prhs[], bool*) {
     const int k = read_batch_size(ASK_SLOT_NAMES, prhs, SA_BATCH);
     SurrogateState state;
     std::string error = read_state(prhs, &state);
@@ -101,7 +104,7 @@ std::string ask(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool*) {
     return "";
 }
 
-std::string tell(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool*) {
+std::string tell(int nlhs, mxArray* plhs[], int, const mxArray* prhs[], bool*) {
     SurrogateState state;
     std::string error = read_state(prhs, &state);
     if (!error.empty()) return error;
@@ -138,10 +141,10 @@ bool has_box(const SurrogateState& state, const PhaseRunInputs& inputs) {
 // The run form: batches asked, evaluated through the cost bridge and told
 // (tarvomin_phase_forms.h). A batch cut short stays asked for: the method
 // hands it out again, whatever is asked.
-std::string run(int nlhs, mxArray* plhs[], const mxArray* prhs[], bool* failed) {
-    const int k = read_batch_size(RUN_SLOT_NAMES, prhs, SR_BATCH);
+std::string run(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], bool* failed) {
+    const int k = read_batch_size(RUN_SLOT_NAMES.data(), prhs, SR_BATCH);
     PhaseRunInputs inputs;
-    read_phase_run_inputs(RUN_SLOT_NAMES, prhs, &inputs);
+    read_phase_run_inputs(RUN_SLOT_NAMES.data(), nrhs, prhs, SR_PROGRESS, &inputs);
     SurrogateState state;
     std::string error = read_state(prhs, &state);
     if (!error.empty()) return error;
@@ -167,10 +170,10 @@ void run_surrogate_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
         return;
     }
     static const std::vector<PhaseAction> actions = {
-        {"start", SURROGATE_START_INPUT_COUNT, 1, start_state, tarvomin_error_id::PRIVATE_INPUTS},
-        {"ask", SURROGATE_ASK_INPUT_COUNT, 2, ask, tarvomin_error_id::BAD_CHECKPOINT},
-        {"tell", SURROGATE_TELL_INPUT_COUNT, 2, tell, tarvomin_error_id::BAD_CHECKPOINT},
-        {"run", SURROGATE_RUN_INPUT_COUNT, PHASE_RUN_OUTPUT_COUNT, run, tarvomin_error_id::BAD_CHECKPOINT},
+        {"start", SURROGATE_START_INPUT_COUNT, 0, 1, start_state, tarvomin_error_id::PRIVATE_INPUTS},
+        {"ask", SURROGATE_ASK_INPUT_COUNT, 0, 2, ask, tarvomin_error_id::BAD_CHECKPOINT},
+        {"tell", SURROGATE_TELL_INPUT_COUNT, 0, 2, tell, tarvomin_error_id::BAD_CHECKPOINT},
+        {"run", SURROGATE_RUN_INPUT_COUNT, 2, PHASE_RUN_OUTPUT_COUNT, run, tarvomin_error_id::BAD_CHECKPOINT},
     };
     run_phase_action("surrogate", "surrogate", actions, nlhs, plhs, nrhs, prhs);
 }

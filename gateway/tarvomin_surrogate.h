@@ -25,17 +25,24 @@
 //       [evaluations, best cost, step]: the points told so far, the lowest
 //       cost among them (NaN never wins, -Inf always does) and the
 //       perturbations' step, a fraction of the ranges.
-//   [state, x, fval, made, code] = tarvomin_mex('surrogate', 'run', state,
-//       fun, lb, ub, x, fval, cap, target, max_time, vectorized,
-//       return_after, k)
+//   [state, x, fval, made, code, batches] = tarvomin_mex('surrogate',
+//       'run', state, fun, lb, ub, x, fval, cap, target, max_time,
+//       vectorized, return_after, k [, progress, report_every])
 //       batches of k points (fewer when the cap leaves less room) for the
 //       state's box, which lb and ub must be, evaluated through fun, from
 //       the best point x and cost fval so far, which come back lowered; made
 //       the evaluations, at most cap; code 1 when a cost reached target, 2
 //       when max_time seconds passed, 3 when cap was spent or the method
 //       holds all the points it may, 4 when return_after seconds passed, for
-//       the caller's checkpoint. A batch cut short is never told: it waits
-//       in the state, and the next ask or run hands it out again.
+//       the caller's checkpoint (0 hands it back after every batch), 5 when
+//       the progress function asked to stop; batches those evaluated, the
+//       last one also when it was cut short. A batch cut short is never
+//       told: it waits in the state, and the next ask or run hands it out
+//       again. With progress a function handle, it is called as
+//       stop = progress(funccount, x, fval, batches)  after every batch
+//       told and, with a fun of one point (not vectorized), every
+//       report_every evaluations within a batch, as the CMA-ES's run form
+//       calls it.
 //
 // A state that is not one this code wrote (a damaged checkpoint) is refused
 // with tarvomin:badCheckpoint; settings that are not usable with

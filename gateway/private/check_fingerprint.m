@@ -1,6 +1,13 @@
 function check_fingerprint(file, saved, problem)
 % The first field of the problem that the checkpoint was not written for,
 % named in the error; nothing when all are the same.
+% A checkpoint written before the stall rule was there ran without it.
+before_stall_rule = struct('MaxStallEvaluations', Inf, 'FunctionTolerance', 0);
+for name = fieldnames(before_stall_rule)'
+  if ~isfield(saved, name{1})
+    saved.(name{1}) = before_stall_rule.(name{1});
+  end
+end
 names = fieldnames(problem);
 for i = 1:numel(names)
   name = names{i};

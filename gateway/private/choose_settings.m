@@ -64,6 +64,7 @@ if isfield(options, 'MaxTime')
   end
   settings.max_time = double(value);
 end
+[settings.max_stall_evaluations, settings.function_tolerance] = stall_options(options);
 settings = known_points_in_budget(settings, has_budget, global_budget);
 settings.checkpoint = checkpoint_option(options, settings);
 require_default_scheme(settings.hybrid);
@@ -122,6 +123,21 @@ if known > global_budget - 2
     'leave the search at least 2 of its %d evaluations'], known, global_budget);
 end
 settings.search_evaluations = global_budget - known;
+end
+
+function [evaluations, tolerance] = stall_options(options)
+% The stall rule: off (Inf) unless MaxStallEvaluations is given.
+evaluations = whole_option(options, 'MaxStallEvaluations', Inf, 1, Inf, ...
+  'tarvomin:badMaxStallEvaluations');
+tolerance = 1e-6;
+if isfield(options, 'FunctionTolerance')
+  tolerance = options.FunctionTolerance;
+  if ~is_real_number(tolerance) || ~(tolerance >= 0) || ~isfinite(tolerance)
+    fail('tarvomin:badFunctionTolerance', ...
+      'option FunctionTolerance must be a finite real number, 0 or above, not %s', describe(tolerance));
+  end
+  tolerance = double(tolerance);
+end
 end
 
 function value = logical_option(options, name, identifier)

@@ -1,13 +1,15 @@
-function [x, fval, count, reached, timed_out, record] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
-                                                                   cap, clock, record, keep)
+function [x, fval, count, reached, timed_out, generations, record] = cmaes_phase(fun, lb, ub, x, ...
+                                                                                fval, settings, cap, ...
+                                                                                clock, record, keep)
 % The evolution strategy with covariance matrix adaptation on the whole of
 % its cap, a generation per batch: its first run from x with a step of
 % cmaes_step of each range, later runs restarted with doubled populations
 % (cmaes_small_share 0; the small ones of the bi-population scheme at 1),
 % until the cap, the time limit or ObjectiveLimit ends it. record is its
 % state (a column of doubles): [] to begin, or the one a checkpoint kept
-% after a generation, to go on from; keep(record, x, fval, count) gets it
-% whenever a checkpoint may be due ([] for no checkpoint). Variables with
+% after a generation, to go on from; keep(record, x, fval, count,
+% generations) gets it whenever a checkpoint may be due ([] for no
+% checkpoint). generations counts those evaluated. Variables with
 % lb == ub stay at their value. Beyond many_variables free variables the
 % covariance is diagonal, so that a generation costs time linear in them (a
 % full one costs their square per point and, at 100 of them, its
@@ -18,7 +20,8 @@ function [x, fval, count, reached, timed_out, record] = cmaes_phase(fun, lb, ub,
 % cost kept as every phase keeps it (NaN never, -Inf always): a generation
 % handed through m-code cost more than a cheap cost's evaluations. The MEX
 % hands the state back once CheckpointInterval has passed, for the
-% checkpoint.
+% checkpoint. Watched, the MEX reports to the watch (phase_watch), which
+% may stop the phase.
 count = 0;
 reached = fval <= settings.objective_limit;
 timed_out = false;
@@ -33,21 +36,41 @@ hand_back = Inf;
 if ~isempty(keep)
   hand_back = settings.checkpoint.interval;
 end
+% Watched, the MEX reports every generation and, with a fun of one point,
+% every few evaluations of a large one.
+watched = phase_watch('active');
+watching = {};
+if watched
+  [progress, every] = local_progress(0, 0);
+  watching = {progress, every};
+end
+generations = 0;
 while ~reached && count < cap
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
     timed_out = true;
     break;
   end
-  [record, x, fval, made, code] = call_mex('run', record, fun, lb, ub, x, fval, cap - count, ...
-    settings.objective_limit, remaining, settings.use_vectorized, hand_back);
+  if watched
+    phase_watch('offset', count, generations);
+  end
+  [record, x, fval, made, code, more] = call_mex('run', record, fun, lb, ub, x, fval, cap - count, ...
+    settings.objective_limit, remaining, settings.use_vectorized, hand_back, watching{:});
   count = count + made;
+  generations = generations + more;
   reached = fval <= settings.objective_limit;
   timed_out = code == 2;
+  if code == 4 && ~isempty(keep)
+    keep(record, x, fval, count, generations);
+  end
+  % The end of a call reports too: a generation cut short at the cap has
+  % evaluations no report counted yet. (Code 5: the watch stopped it.)
+  if watched && (code == 5 || phase_watch('report', count, generations, x, fval, NaN))
+    break;
+  end
   if code ~= 4
     break;
   end
-  keep(record, x, fval, count);
 end
 end
 

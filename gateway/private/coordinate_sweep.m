@@ -1,5 +1,6 @@
-function [x, fval, count, reached, timed_out, sweep] = coordinate_sweep(fun, lb, ub, x, fval, ...
-                                                                       settings, cap, clock, sweep, keep)
+function [x, fval, count, reached, timed_out, batches, sweep] = coordinate_sweep(fun, lb, ub, x, ...
+                                                                                fval, settings, cap, ...
+                                                                                clock, sweep, keep)
 % The default scheme's pass over the variables, after its CMA-ES: each free
 % variable in turn, the others held, is tried at 101 evenly spaced
 % values across its range (one batch) and then on a ten times finer grid
@@ -11,8 +12,10 @@ function [x, fval, count, reached, timed_out, sweep] = coordinate_sweep(fun, lb,
 % functions, bench/bbob/results.md). The pass runs only when all of it fits
 % in cap, and ends at the time limit or ObjectiveLimit. sweep is its state:
 % [] to begin, or the one a checkpoint kept after a batch, to go on from;
-% keep(sweep, x, fval, count) gets it after every batch.
+% keep(sweep, x, fval, count, batches) gets it after every batch; batches
+% counts its grids evaluated.
 count = 0;
+batches = 0;
 reached = fval <= settings.objective_limit;
 timed_out = false;
 free = find(ub(:) > lb(:))';
@@ -24,8 +27,8 @@ if isempty(sweep)
     'values', [], 'costs', []);
 end
 phase = struct('state', sweep, 'ask', @(state) ask(state, lb, ub), 'tell', @tell);
-[x, fval, count, reached, timed_out, sweep] = run_batch_phase(phase, fun, lb, x, fval, settings, ...
-  cap, clock, keep);
+[x, fval, count, reached, timed_out, batches, sweep] = run_batch_phase(phase, fun, lb, x, fval, ...
+  settings, cap, clock, keep);
 end
 
 function [state, points] = ask(state, lb, ub)

@@ -5,8 +5,10 @@ function [x, fval, report, exitflag] = finish_locally(fun, lb, ub, x, fval, sett
 % The methods as they run in this box (finish_methods).
 free_count = nnz(ub(:) > lb(:));
 settings.hybrid.methods = finish_methods(settings.hybrid, free_count);
+% report.phases lists the phases it ran (phase_record), for output.phases.
 report = struct('method', methods_text(settings.hybrid, free_count), 'funcCount', 0, 'fval', fval, ...
-                'improved', false, 'message', '');
+                'improved', false, 'message', '', 'phases', phase_record('', 0, 0, NaN));
+report.phases(1) = [];
 if exitflag == 1
   % Reached by a known point, the default scheme's lead or the search.
   report.message = 'Not run: the objective limit was reached.';
@@ -34,17 +36,23 @@ end
 cap = min(cap, optimget(settings.hybrid.options, 'MaxFunEvals', Inf));
 if strcmp(settings.hybrid.methods{1}, 'fminsearch')
   % fminsearch is sequential: a vectorised fun gets one row a call.
-  [x, fval, report, timed_out] = finish_with_fminsearch(one_point_fun(fun, settings), lb, ub, x, fval, ...
-    settings, cap, free, clock, report);
+  phase_watch('phase', 'fminsearch', 0, 0, x, fval);
+  [x, fval, report, timed_out, stopped] = finish_with_fminsearch(one_point_fun(fun, settings), lb, ub, ...
+    x, fval, settings, cap, free, clock, report);
+  report.phases = phase_record('fminsearch', report.funcCount, 0, report.fval);
   if fval == -Inf
     % The lowest cost reaches every objective limit, as in the search.
     exitflag = 1;
+  elseif stopped
+    exitflag = -1;
   end
 else
-  [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, x, fval, settings, cap, ...
-    clock, report);
+  [x, fval, report, reached, timed_out, stopped] = finish_with_nlopt(fun, lb, ub, x, fval, settings, ...
+    cap, clock, report);
   if reached
     exitflag = 1;
+  elseif stopped
+    exitflag = -1;
   end
 end
 if timed_out && exitflag ~= 1

@@ -1,5 +1,5 @@
-function [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, x, fval, settings, ...
-                                                                   cap, clock, report)
+function [x, fval, report, reached, timed_out, stopped] = finish_with_nlopt(fun, lb, ub, x, fval, ...
+                                                                            settings, cap, clock, report)
 % NLopt's method from the global search's best point (nlopt_runs); then,
 % while enough of the budget is left, global and local phases in turn: a
 % global search with the next seed on its share of what is left, and the
@@ -8,8 +8,12 @@ function [x, fval, report, reached, timed_out] = finish_with_nlopt(fun, lb, ub, 
 % solve more than the first finish alone.) The time limit ends it after any
 % evaluation, in a finish or in a phase's global search. fun is the
 % caller's: the batch phases hand a vectorised fun a batch a call, the
-% NLopt methods one row a call.
+% NLopt methods one row a call. stopped: an output function or the stall
+% rule ended it (phase_watch). report.phases lists every method and search
+% run, in order (phase_record).
 start_cost = fval;
+% Only a watch can stop it (phase_watch); one nobody watches is not asked.
+watched = phase_watch('active');
 % A checkpoint keeps the finish at the end of each phase and, inside its
 % CMA-ES and its pass over the variables, after every batch; a resumed call
 % goes on from there.
@@ -22,12 +26,13 @@ if isempty(saved) || saved.phases == 0
     resume = saved.inside.finish;
   end
   keep = inside_keeper(settings, @(progress) inside_state([], [], progress, seed));
-  [x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, ...
-    settings, cap, clock, resume, keep);
+  [x, fval, count, runs, reached, message, timed_out, done] = nlopt_finish(fun, lb, ub, x, fval, ...
+    settings, cap, clock, resume, keep, no_phases());
   phases = 1;
-  if ~timed_out
+  stopped = watched && ~isempty(phase_watch('why'));
+  if ~timed_out && ~stopped
     finish_phases('keep', phase_state(x, fval, count, runs, reached, message, timed_out, ...
-      phases, seed));
+      phases, seed, done));
   end
 else
   boundary = saved;
@@ -38,11 +43,13 @@ else
   [x, fval, count, runs, reached, message, timed_out, phases, seed] = deal(boundary.x, ...
     boundary.fval, boundary.count, boundary.runs, boundary.reached, boundary.message, ...
     boundary.timed_out, boundary.phases, boundary.seed);
+  done = phases_of(boundary);
+  stopped = false;
 end
 while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.hybrid.methods{1}, 5)) && ...
     isfinite(settings.budget) && ~reached && ...
-    ~timed_out && cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
-  boundary = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed);
+    ~timed_out && ~stopped && cap - count >= NLOPT_PHASE_LEAST() && seed <= double(intmax('int32'))
+  boundary = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed, done);
   left = cap - count;
   resume = [];
   if isempty(pending)
@@ -51,8 +58,10 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
       timed_out = true;
       break;
     end
+    phase_watch('phase', 'search', count, iterations_of(done), x, fval);
     run = phase_search(fun, lb, ub, phase_settings(settings, left), seed, remaining, clock);
-    search = struct('x', run.x, 'fval', run.fval, 'funccount', run.funccount, 'reason', run.reason);
+    search = struct('x', run.x, 'fval', run.fval, 'funccount', run.funccount, 'reason', run.reason, ...
+      'record', phase_record('search', run.funccount, run.iterations, run.fval));
   else
     % Resumed inside this phase's finish: its search is done.
     search = pending.search;
@@ -64,11 +73,16 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
   seed = seed + 1;
   z = search.x;
   f = search.fval;
-  if search.reason == 0
+  stopped = watched && ~isempty(phase_watch('why'));
+  if isfield(search, 'record')
+    done = [done, search.record];
+  end
+  if search.reason == 0 && ~stopped
     % Also from a NaN or Inf: the finish's first finite cost improves on it.
     keep = inside_keeper(settings, @(progress) inside_state(boundary, search, progress, seed));
-    [z, f, made, more_runs, reached, more, timed_out] = nlopt_finish(fun, lb, ub, z, f, settings, ...
-      left - search.funccount, clock, resume, keep);
+    [z, f, made, more_runs, reached, more, timed_out, done] = nlopt_finish(fun, lb, ub, z, f, ...
+      settings, left - search.funccount, clock, resume, keep, done, count);
+    stopped = watched && ~isempty(phase_watch('why'));
     count = count + made;
     runs = runs + more_runs;
     if more_runs > 0
@@ -81,92 +95,143 @@ while (any(strcmp(settings.hybrid.methods, 'cmaes')) || nlopt_setting(settings.h
   end
   reached = reached || search.reason == 1 || fval <= settings.objective_limit;
   timed_out = timed_out || search.reason == 3;
-  if ~timed_out
+  if ~timed_out && ~stopped
     finish_phases('keep', phase_state(x, fval, count, runs, reached, message, timed_out, ...
-      phases, seed));
+      phases, seed, done));
   end
 end
 report.funcCount = count;
+report.phases = done;
 report.fval = fval;
 report.improved = is_lower(fval, start_cost);
 % The last run's own sentence, then what all of them did. When the time
 % limit ended the finish, that is its reason, not what the last NLopt run
 % said before.
+% With the default scheme the finish starts from the best of the lead and
+% the search.
 verdict = {'did not lower', 'lowered'};
+origin = 'the global search';
+if isfield(settings.hybrid, 'lead_share')
+  origin = 'the lead and the search';
+end
 if timed_out
   message = sprintf('The time limit of %s seconds passed in the local finish.', ...
     exact_text(settings.max_time));
+elseif stopped
+  message = [stop_message(2, settings, count, phase_watch('why')) ' It stopped the local finish.'];
 end
 if phases > 1
   report.message = sprintf(['%s Its %d runs in %d phases of global search and finish made %d ' ...
-    'evaluations in all and %s the cost of the global search.'], message, runs, phases, count, ...
-    verdict{report.improved + 1});
+    'evaluations in all and %s the cost of %s.'], message, runs, phases, count, ...
+    verdict{report.improved + 1}, origin);
 elseif runs > 1
-  report.message = sprintf('%s Its %d runs made %d evaluations in all and %s the cost of the global search.', ...
-    message, runs, count, verdict{report.improved + 1});
+  report.message = sprintf('%s Its %d runs made %d evaluations in all and %s the cost of %s.', ...
+    message, runs, count, verdict{report.improved + 1}, origin);
 else
-  report.message = sprintf('%s It %s the cost of the global search.', message, ...
-    verdict{report.improved + 1});
+  report.message = sprintf('%s It %s the cost of %s.', message, ...
+    verdict{report.improved + 1}, origin);
 end
 end
 
-function [x, fval, count, runs, reached, message, timed_out] = nlopt_finish(fun, lb, ub, x, fval, ...
-                                                                           settings, cap, clock, ...
-                                                                           resume, keep)
+function [x, fval, count, runs, reached, message, timed_out, done] = nlopt_finish(fun, lb, ub, x, ...
+                                                                                 fval, settings, cap, ...
+                                                                                 clock, resume, keep, ...
+                                                                                 done, before)
 % One finish: each of the finish's methods in turn (one, or a list), each
 % from the best point of the one before, within the budget cap. resume is
 % [] or where a checkpoint left it (finish_progress); keep(progress) gets
 % where it stands after each method and after every batch of the CMA-ES and
-% the pass over the variables.
+% the pass over the variables. done, the records of the phases before, gets
+% one for each method that made evaluations; before is the finish's count
+% before this one (for the watch). A stop of the watch ends it.
+if nargin < 12
+  before = 0;
+end
 count = 0;
 runs = 0;
 reached = false;
 timed_out = false;
 message = '';
 first = 1;
+watched = phase_watch('active');
 if ~isempty(resume)
   [x, fval, count, runs, message, first] = deal(resume.x, resume.fval, resume.count, resume.runs, ...
     resume.message, resume.method);
+  done = phases_of(resume);
 end
 for m = first:numel(settings.hybrid.methods)
-  if reached || timed_out || ~(cap - count >= 1)
+  if reached || timed_out || ~(cap - count >= 1) || (watched && ~isempty(phase_watch('why')))
     break;
   end
   method = settings.hybrid.methods{m};
   step = [];
   made_before = 0;
+  iterations_before = 0;
   if ~isempty(resume) && m == resume.method
     step = resume.step;
     made_before = resume.made;
+    iterations_before = iterations_made(resume);
   end
+  phase_watch('phase', method, before + count + made_before, iterations_of(done) + iterations_before, ...
+    x, fval);
   keep_step = [];
   if ~isempty(keep)
-    keep_step = @(state, best_x, best_f, made) keep(finish_progress(m, best_x, best_f, count, ...
-      made_before + made, runs, message, state));
+    keep_step = @(state, best_x, best_f, made, iterations) keep(finish_progress(m, best_x, best_f, ...
+      count, made_before + made, runs, message, state, done, iterations_before + iterations));
   end
   if strcmp(method, 'cmaes')
     share = cmaes_cap(settings, cap - count, nnz(ub(:) > lb(:)));
-    [x, fval, made, reached, timed_out] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
+    [x, fval, made, reached, timed_out, iterations] = cmaes_phase(fun, lb, ub, x, fval, settings, ...
       share - made_before, clock, step, keep_step);
     more_runs = 1;
     more = cmaes_message(made_before + made, reached, timed_out);
   elseif strcmp(method, 'sweep')
-    [x, fval, made, reached, timed_out] = coordinate_sweep(fun, lb, ub, x, fval, settings, ...
-      cap - count - made_before, clock, step, keep_step);
+    [x, fval, made, reached, timed_out, iterations] = coordinate_sweep(fun, lb, ub, x, fval, ...
+      settings, cap - count - made_before, clock, step, keep_step);
     more_runs = 0;
   else
     % The NLopt methods are sequential: a vectorised fun gets one row a call.
     [x, fval, made, more_runs, reached, more, timed_out] = nlopt_runs(one_point_fun(fun, settings), ...
       lb, ub, x, fval, settings, method, cap - count, clock);
+    iterations = more_runs;
+  end
+  if made_before + made > 0
+    done = [done, phase_record(method, made_before + made, iterations_before + iterations, fval)]; %#ok<AGROW>
   end
   count = count + made_before + made;
   runs = runs + more_runs;
   if more_runs > 0
     message = more;
   end
-  if ~isempty(keep) && ~reached && ~timed_out && m < numel(settings.hybrid.methods)
-    keep(finish_progress(m + 1, x, fval, count, 0, runs, message, []));
+  if ~isempty(keep) && ~reached && ~timed_out && ~(watched && ~isempty(phase_watch('why'))) && ...
+      m < numel(settings.hybrid.methods)
+    keep(finish_progress(m + 1, x, fval, count, 0, runs, message, [], done, 0));
   end
+end
+end
+
+function n = iterations_of(records)
+n = sum([records.iterations]);
+end
+
+function records = no_phases()
+records = phase_record('', 0, 0, NaN);
+records(1) = [];
+end
+
+function records = phases_of(state)
+% The phase records a checkpoint's state holds (none in one written
+% before they were kept).
+records = no_phases();
+if isfield(state, 'done') && isstruct(state.done)
+  records = state.done;
+end
+end
+
+function n = iterations_made(progress)
+n = 0;
+if isfield(progress, 'iterations')
+  n = progress.iterations;
 end
 end
 
@@ -215,12 +280,14 @@ if ~isempty(settings.checkpoint)
 end
 end
 
-function progress = finish_progress(method, x, fval, count, made, runs, message, step)
+function progress = finish_progress(method, x, fval, count, made, runs, message, step, done, ...
+                                    iterations)
 % Where one finish stands inside its method'th method: its best so far,
-% the evaluations before that method and in it, and the method's own state
-% ([] to begin it).
+% the evaluations before that method and in it, the method's own state
+% ([] to begin it), the records of the phases before it and the method's
+% iterations so far.
 progress = struct('method', method, 'x', x, 'fval', fval, 'count', count, 'made', made, ...
-  'runs', runs, 'message', message, 'step', step);
+  'runs', runs, 'message', message, 'step', step, 'done', {done}, 'iterations', iterations);
 end
 
 function state = inside_state(boundary, search, progress, seed)
@@ -243,7 +310,8 @@ if ~isempty(boundary)
     fval = boundary.fval;
   end
 end
-state = phase_state(x, fval, count, runs, false, progress.message, false, phases, seed);
+state = phase_state(x, fval, count, runs, false, progress.message, false, phases, seed, ...
+  phases_of(progress));
 state.inside = struct('boundary', boundary, 'search', search, 'finish', progress);
 end
 
@@ -267,9 +335,10 @@ while improved && cap - count >= 1 && ~reached
     timed_out = true;
     break;
   end
+  [progress, every] = local_progress(count, runs);
   try
     [f, z, made, code, message] = tarvomin_mex('local', fun, lb, ub, x, fval, ...
-      method, step, cap - count, tolerance, settings.objective_limit, remaining);
+      method, step, cap - count, tolerance, settings.objective_limit, remaining, progress, every);
   catch failure
     raise_as_tarvomin(failure);
   end
@@ -284,28 +353,43 @@ while improved && cap - count >= 1 && ~reached
   reached = code == 2 || fval <= settings.objective_limit;
   if code == 6
     timed_out = true;
+  end
+  if ~isempty(progress) && (code == NLOPT_FORCED_STOP() || phase_watch('report', count, runs, x, fval, NaN))
+    break;
+  end
+  if timed_out
     break;
   end
   step = step * nlopt_setting(method, 4);
 end
 end
 
-function state = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed)
+function state = phase_state(x, fval, count, runs, reached, message, timed_out, phases, seed, done)
 % Where the finish stands at the end of a phase, as a checkpoint keeps it
-% (inside_state adds where it stands within one).
+% (inside_state adds where it stands within one), with the records of the
+% phases run so far and where the stall rule counts from (phase_watch).
 state = struct('x', x, 'fval', fval, 'count', count, 'runs', runs, 'reached', reached, ...
-  'message', message, 'timed_out', timed_out, 'phases', phases, 'seed', seed, 'inside', []);
+  'message', message, 'timed_out', timed_out, 'phases', phases, 'seed', seed, 'inside', [], ...
+  'done', {done}, 'stall', phase_watch('stall'));
 end
 
 function run = phase_search(fun, lb, ub, settings, seed, remaining, clock)
-% A later phase's global search, quietly: with a vectorised fun, a batch of
-% the search a call.
+% A later phase's global search, reporting its cycles to the watch when
+% it watches: with a vectorised fun, a batch of the search a call.
 if settings.use_vectorized
   quiet = struct('output', {{}}, 'plot', {{}});
   settings.display = 'off';
   run = run_in_step(fun, lb, ub, settings, quiet, seed, clock);
 else
-  run = run_one(fun, lb, ub, settings, seed, remaining, [], false, false);
+  % Watched, each cycle reports (phase_watch); the search's own lines are
+  % the watch's.
+  progress = [];
+  watched = phase_watch('active');
+  if watched
+    progress = @(state, x, funccount, fval, iteration, boxwidth, show_line) strcmp(state, 'iter') && ...
+      phase_watch('report', funccount, iteration, x, fval, boxwidth);
+  end
+  run = run_one(fun, lb, ub, settings, seed, remaining, progress, watched, false);
 end
 end
 
@@ -321,6 +405,11 @@ end
 global_budget = max(2, budget - round(share * budget));
 [phase.refinement_cycles, phase.subdomain_cycles] = cycles_of(global_budget, ...
   settings.refinement_cycles);
+end
+
+function code = NLOPT_FORCED_STOP()
+% NLopt's code for a run that the watch stopped.
+code = -5;
 end
 
 function least = NLOPT_PHASE_LEAST()

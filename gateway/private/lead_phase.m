@@ -3,9 +3,11 @@ function lead = lead_phase(fun, lb, ub, settings, clock)
 % the box's center on a small share of the budget, which solves smooth
 % costs in a few hundred evaluations (sbplx beyond many_variables free
 % variables, default_scheme). lead.x and lead.fval are its best
-% point (NaN when it did not run), lead.funccount its evaluations.
-% The time limit ends it after any evaluation.
-lead = struct('x', NaN(size(lb)), 'fval', NaN, 'funccount', 0, 'reached', false);
+% point (NaN when it did not run), lead.funccount its evaluations, lead.runs
+% its runs of lead.method; lead.stopped is true when the watch stopped it
+% (phase_watch). The time limit ends it after any evaluation.
+lead = struct('x', NaN(size(lb)), 'fval', NaN, 'funccount', 0, 'reached', false, 'runs', 0, ...
+  'stopped', false, 'method', 'bobyqa');
 if isempty(settings.hybrid) || ~isfield(settings.hybrid, 'lead_share') || ...
     ~isfinite(settings.budget)
   return;
@@ -39,19 +41,22 @@ method = 'bobyqa';
 if nnz(free) > settings.hybrid.many_variables
   method = 'sbplx';
 end
+lead.method = method;
 tolerance = reshape(settings.resolution, size(lb));
 while ~lead.reached && cap - lead.funccount >= 1
   remaining = settings.max_time - toc(clock);
   if ~(remaining > 0)
     return;
   end
+  [progress, every] = local_progress(lead.funccount, lead.runs);
   try
     [f, z, made, code] = tarvomin_mex('local', fun, lb, ub, lead.x, lead.fval, method, step, ...
-      cap - lead.funccount, tolerance, settings.objective_limit, remaining);
+      cap - lead.funccount, tolerance, settings.objective_limit, remaining, progress, every);
   catch failure
     raise_as_tarvomin(failure);
   end
   lead.funccount = lead.funccount + made;
+  lead.runs = lead.runs + 1;
   lead.reached = code == 2;
   % A run that the time limit ended keeps its best too.
   improved = is_lower(f, lead.fval);
@@ -59,7 +64,11 @@ while ~lead.reached && cap - lead.funccount >= 1
     lead.x = z;
     lead.fval = f;
   end
-  if ~improved || code == 6
+  if ~isempty(progress)
+    lead.stopped = ~isempty(phase_watch('why')) || ...
+      phase_watch('report', lead.funccount, lead.runs, lead.x, lead.fval, NaN);
+  end
+  if ~improved || code == 6 || lead.stopped
     break;
   end
   step = step * 0.1;

@@ -9,16 +9,7 @@ end
 if exitflag == 0
   exitflag = -2;
 end
-returned = 'NaN';
-if fval == Inf
-  returned = 'Inf or NaN';
-end
-plural = 's';
-if output.funcCount == 1
-  plural = '';
-end
-sentence = sprintf('No point with a finite cost was found: fun returned only %s in %d evaluation%s.', ...
-  returned, output.funcCount, plural);
+sentence = no_finite_cost_sentence(fval, output.funcCount);
 message = [message ' ' sentence];
 output.message = [output.message ' ' sentence];
 end

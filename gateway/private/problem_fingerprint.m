@@ -20,7 +20,16 @@ problem = struct('size', size(lb), 'lb', lb, 'ub', ub, ...
   'MaxFunctionEvaluations', settings.budget, 'HybridFcn', hybrid, ...
   'RefinementCycles', settings.refinement_cycles, 'SubdomainCycles', settings.subdomain_cycles, ...
   'Resolution', settings.resolution, 'Seed', settings.seed, 'Starts', settings.starts, ...
-  'ObjectiveLimit', settings.objective_limit, 'InitialPoints', settings.initial_points);
+  'ObjectiveLimit', settings.objective_limit, 'InitialPoints', settings.initial_points, ...
+  'MaxStallEvaluations', settings.max_stall_evaluations, 'FunctionTolerance', stall_tolerance(settings));
+end
+
+function tolerance = stall_tolerance(settings)
+% FunctionTolerance changes nothing while the stall rule is off.
+tolerance = 0;
+if isfinite(settings.max_stall_evaluations)
+  tolerance = settings.function_tolerance;
+end
 end
 
 function options = handles_as_text(options)

@@ -108,5 +108,8 @@ known = {
   'InitialPoints',          'InitialPoints'
   'CheckpointFile',         'CheckpointFile'
   'CheckpointInterval',     'CheckpointInterval'
+  'FunctionTolerance',      'FunctionTolerance'
+  'TolFun',                 'FunctionTolerance'
+  'MaxStallEvaluations',    'MaxStallEvaluations'
 };
 end

@@ -5,7 +5,9 @@ function [runs, stopped] = run_in_step(fun, lb, ub, settings, callbacks, seeds, 
 % starts side by side are, one line and one output-function iteration per
 % start once all have ended.
 show_iter = strcmp(settings.display, 'iter');
-has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot);
+% The watch (the stall rule, and in a scheme the display and the
+% functions) takes every cycle of a start alone.
+has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot) || phase_watch('active');
 alone = isscalar(seeds);
 progress = [];
 if alone && (show_iter || has_callbacks)

@@ -31,7 +31,10 @@ end
 
 function [runs, stopped, call] = run_serial(fun, lb, ub, settings, callbacks, seeds, clock, call)
 show_iter = strcmp(settings.display, 'iter');
-has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot);
+% The watch (the stall rule, and in a scheme the display and the
+% functions) takes every cycle.
+has_callbacks = ~isempty(callbacks.output) || ~isempty(callbacks.plot) || phase_watch('active');
+scheme = ~isempty(settings.hybrid);
 runs = no_runs();
 stopped = false;
 so_far = struct('evaluations', 0, 'iterations', 0, 'best', NaN, 'x', NaN(size(lb)));
@@ -47,7 +50,7 @@ for k = 1:numel(seeds)
     runs(k) = skipped_run(seeds(k), lb, 3);
     continue;
   end
-  if show_iter && numel(seeds) > 1
+  if show_iter && numel(seeds) > 1 && ~scheme
     fprintf('Start %d of %d, seed %d:\n', k, numel(seeds), seeds(k));
     print_cycle_header();
   end
@@ -91,8 +94,9 @@ if isstruct(call.current) && call.current.seed == seed
   saved = call.current;
 end
 first_due = max(0, settings.checkpoint.interval - checkpoint_timer('elapsed'));
-writer = @(bytes, counts, point, x, fval) write_checkpoint(setfield(call, 'current', ...
-  boundary_state(seed, bytes, counts, point, x, fval)), settings, lb); %#ok<SFLD>
+writer = @(bytes, counts, point, x, fval) write_checkpoint(setfield(setfield(call, 'current', ...
+  boundary_state(seed, bytes, counts, point, x, fval)), 'stall', phase_watch('stall')), settings, ...
+  lb); %#ok<SFLD>
 keeper = struct('saved', saved, 'writer', writer, 'first_due', first_due);
 end
 
@@ -106,9 +110,11 @@ end
 if run.reason == 0 || run.reason == 1
   call.runs(end + 1) = run;
   call.current = [];
+  call.stall = phase_watch('stall');
   save_if_due(call, settings, lb);
 elseif isstruct(boundary)
   call.current = boundary;
+  call.stall = phase_watch('stall');
 end
 end
 

@@ -31,7 +31,9 @@ else
   stopped = report_parallel(runs, settings, callbacks);
 end
 [x, fval, exitflag, output, message] = best_start(runs, outputs, stopped, known, settings);
-complete = ~stopped && all([runs.reason] <= 1) && exitflag ~= -5 && toc(clock) < settings.max_time;
+% A start the stall rule ended (reason 4) ended on its own.
+complete = ~stopped && all([runs.reason] <= 1 | [runs.reason] == 4) && exitflag ~= -5 && ...
+  toc(clock) < settings.max_time;
 call = end_call(call, settings, lb, x, fval, exitflag, output, message, complete);
 if complete && ~isempty(settings.checkpoint)
   % The call's checkpoint holds the result: the starts' own go.
@@ -127,6 +129,7 @@ if known.funccount > 0
     exitflag = 0;   % a known point has a finite cost
   end
 end
+output = phases_of_starts(output, outputs, known, fval);
 if isfield(output, 'hybrid')
   message = [message ' ' output.hybrid.message];
 end
@@ -138,4 +141,20 @@ function flags = start_flags(runs)
 flags = exit_flag_of([runs.reason]);
 none = [runs.reason] == 0 & [runs.funccount] > 0 & (isnan([runs.fval]) | [runs.fval] == Inf);
 flags(none) = -2;
+end
+
+function output = phases_of_starts(output, outputs, known, fval)
+% output.phases: the known points', then every start's phases in seed
+% order, so that they count every evaluation of the call; the bests run on
+% across the starts (phases_report).
+if ~isfield(output, 'phases')
+  return;
+end
+phases = phase_record('initialPoints', known.funccount, 0, known.fval);
+for k = 1:numel(outputs)
+  if isstruct(outputs{k}) && isfield(outputs{k}, 'phases')
+    phases = [phases, outputs{k}.phases]; %#ok<AGROW>
+  end
+end
+output.phases = phases_report(phases, fval);
 end

@@ -18,7 +18,7 @@ elseif reason == 0 && any([runs.reason] == 3)
 end
 exitflag = exit_flag_of(reason);
 in_budget = runs(best).funccount + settings.known_in_budget * known.funccount + lead.funccount;
-message = stop_message(reason, settings, in_budget);
+message = stop_message(reason, settings, in_budget, phase_watch('why'));
 if numel(runs) > 1
   % The starts ran (not when a known point or the lead ended the call).
   message = sprintf('%s (best of %d starts: seed %d).', message(1:end - 1), settings.starts, ...

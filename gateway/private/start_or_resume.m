@@ -4,11 +4,13 @@ function call = start_or_resume(settings, lb, ub)
 % the start in progress at its latest cycle boundary, the phase (the
 % search, the local finish from the search's result, or done), where the
 % local finish stood at the end of its latest phase and, once done, the
-% result. A new one, or the one the checkpoint file holds for
+% result; stall is where the stall rule counted from at the latest of the
+% lead's and the search's states (phase_watch). A new one, or the one the checkpoint file holds for
 % this problem; a new one is written at once, so that a file that cannot
 % be written stops the call before anything is evaluated.
 call = struct('problem', [], 'known', [], 'lead', [], 'runs', {no_runs()}, 'current', [], ...
-  'phase', 'search', 'finish', [], 'result', [], 'resumed', false, 'resumedFuncCount', 0);
+  'phase', 'search', 'finish', [], 'result', [], 'resumed', false, 'resumedFuncCount', 0, ...
+  'stall', []);
 if isempty(settings.checkpoint)
   return;
 end
@@ -20,6 +22,11 @@ if isempty(state)
 end
 for name = {'known', 'lead', 'runs', 'current', 'phase', 'finish', 'result'}
   call.(name{1}) = state.(name{1});
+end
+% Where the stall rule counted from at the lead's end or the search's
+% latest state (the finish keeps its own); none in an older checkpoint.
+if isfield(state, 'stall') && isa(state.stall, 'double') && numel(state.stall) == 2
+  call.stall = state.stall;
 end
 call.resumed = true;
 [~, ~, call.resumedFuncCount] = best_so_far(call, lb);

@@ -846,11 +846,11 @@ void check_results(mxArray* plhs[], const Reference& ref) {
 
 // ---------------------------------------------------------------------------
 // The local form: 'local', then fun, lb, ub, x0, f0, the method, the steps,
-// the evaluations, the tolerances, the objective limit and the time limit
-// (tarvomin_local.h). Its method input is one of the names or a fuzzed
+// the evaluations, the tolerances, the objective limit, the time limit, the
+// progress function ([] or a handle) and its interval (tarvomin_local.h). Its method input is one of the names or a fuzzed
 // array; every other input is read as above.
 
-constexpr int LOCAL_INPUT_COUNT = 12;
+constexpr int LOCAL_INPUT_COUNT = 14;
 constexpr int LOCAL_OUTPUT_COUNT = 5;
 const char* const LOCAL_METHODS[] = {"bobyqa", "sbplx", "cobyla", "newuoa"};
 
@@ -893,6 +893,9 @@ int local_rejection(int nlhs, const LocalPlan& local, const std::vector<InputPla
     }
     if (!in[10].real_numeric_scalar() || std::isnan(in[10].values[0])) return 11;
     if (!in[11].real_numeric_scalar() || !(in[11].values[0] > 0)) return 12;
+    const bool no_progress = in[12].elements() == 0 && in[12].class_name != "function_handle";
+    if (!no_progress && (in[12].class_name != "function_handle" || in[12].elements() != 1)) return 13;
+    if (!whole_count(in[13])) return 14;
     return 0;
 }
 

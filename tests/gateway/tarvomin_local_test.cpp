@@ -23,7 +23,7 @@ namespace id = tarvomin_error_id;
 
 using gateway_test::HostFailure;
 
-constexpr int kLocalInputs = 12;
+constexpr int kLocalInputs = 14;
 
 // The local form's inputs as plain values: a 2-by-2 box with one variable
 // fixed, started away from the bowl's minimum.
@@ -39,6 +39,7 @@ struct LocalProblem {
     std::vector<double> tolerance{1e-9, 1e-9, 1e-9, 1e-9};
     double target = -kInf;
     double max_time = kInf;
+    double report_every = 50;  // with no progress function: never used
 };
 
 std::vector<mxArray*> local_inputs(const LocalProblem& p, double start_cost) {
@@ -55,6 +56,8 @@ std::vector<mxArray*> local_inputs(const LocalProblem& p, double start_cost) {
         standin::create_matrix(p.tolerance.size(), 1, p.tolerance),
         standin::create_scalar(p.target),
         standin::create_scalar(p.max_time),
+        standin::create_matrix(0, 0, {}),
+        standin::create_scalar(p.report_every),
     };
 }
 
@@ -484,6 +487,9 @@ TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
          "input 11, objective limit"},
         {"time zero", 11, [] { return standin::create_scalar(0); }, "input 12, time limit"},
         {"time NaN", 11, [] { return standin::create_scalar(kNaN); }, "input 12, time limit"},
+        {"progress a number", 12, [] { return standin::create_scalar(3); }, "input 13, progress"},
+        {"interval zero", 13, [] { return standin::create_scalar(0); }, "input 14, report interval"},
+        {"interval 2.5", 13, [] { return standin::create_scalar(2.5); }, "input 14, report interval"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -495,7 +501,7 @@ TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
             << got.result.message;
         EXPECT_TRUE(fun_log.calls.empty());
     }
-    for (int nrhs : {2, 11, 13}) {
+    for (int nrhs : {2, 12, 15}) {
         SCOPED_TRACE("nrhs " + std::to_string(nrhs));
         std::vector<mxArray*> inputs = local_inputs(LocalProblem{}, 1.0);
         while (static_cast<int>(inputs.size()) > nrhs) {
@@ -505,7 +511,7 @@ TEST_F(TarvominLocal, BadInputsAreRefusedNamingTheInput) {
         while (static_cast<int>(inputs.size()) < nrhs) inputs.push_back(standin::create_scalar(1));
         const LocalCall got = local_with(inputs);
         EXPECT_EQ(got.result.identifier, id::PRIVATE_INPUTS);
-        EXPECT_EQ(got.result.message, prefix + "the local form: it takes 1 or 12 inputs)");
+        EXPECT_EQ(got.result.message, prefix + "the local form: it takes 1 or 14 inputs)");
     }
     const LocalCall six = local_with(local_inputs(LocalProblem{}, 1.0), 6);
     EXPECT_EQ(six.result.message, prefix + "the local form: it gives 5 results)");

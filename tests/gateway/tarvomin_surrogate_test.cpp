@@ -65,8 +65,9 @@ struct RunInputs {
     double batch = 3;
 };
 
-std::vector<mxArray*> run_inputs(const std::vector<double>& state, const StartInputs& s, const RunInputs& r) {
-    return {standin::create_string("surrogate"),
+std::vector<mxArray*> run_inputs(const std::vector<double>& state, const StartInputs& s, const RunInputs& r,
+                                 double report_every = 0) {
+    std::vector<mxArray*> inputs{standin::create_string("surrogate"),
             standin::create_string("run"),
             standin::create_matrix(state.size(), 1, state),
             standin::create_handle("fun"),
@@ -80,6 +81,28 @@ std::vector<mxArray*> run_inputs(const std::vector<double>& state, const StartIn
             standin::create_scalar(r.vectorized ? 1 : 0),
             standin::create_scalar(r.return_after),
             standin::create_scalar(r.batch)};
+    if (report_every > 0) {
+        inputs.push_back(standin::create_handle("progress"));
+        inputs.push_back(standin::create_scalar(report_every));
+    }
+    return inputs;
+}
+
+// The watch's calls, progress(funccount, x, fval, batches), which asks to
+// stop at its stop_at-th call.
+struct WatchCall {
+    double funccount, fval, batches;
+    std::vector<double> x;
+};
+inline std::vector<WatchCall> watch_log;
+
+void register_watch(int stop_at) {
+    standin::register_function("progress", [stop_at](int, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+        ASSERT_EQ(nrhs, 4);
+        watch_log.push_back({mxGetScalar(prhs[0]), mxGetScalar(prhs[2]), mxGetScalar(prhs[3]),
+                             image_of(prhs[1]).values});
+        plhs[0] = mxCreateLogicalScalar(static_cast<int>(watch_log.size()) == stop_at);
+    });
 }
 
 // What the run form does, over the library alone: batches of k (fewer when
@@ -158,8 +181,9 @@ protected:
         std::vector<double> state, best;
         double best_cost = NAN, made = NAN, code = NAN;
     };
-    RunOutputs run(const std::vector<double>& state, const StartInputs& s, const RunInputs& r) {
-        CallResult result = call(run_inputs(state, s, r), 5);
+    RunOutputs run(const std::vector<double>& state, const StartInputs& s, const RunInputs& r,
+                   double report_every = 0) {
+        CallResult result = call(run_inputs(state, s, r, report_every), 5);
         EXPECT_EQ(result.outcome, Outcome::Returned) << describe(result);
         EXPECT_EQ(result.left_alive, 0);
         if (result.outcome != Outcome::Returned) return {};
@@ -334,6 +358,46 @@ TEST_F(TarvominSurrogate, ARunCutShortLeavesItsBatchWaiting) {
     surrogate_tell(&asked, costs);
     EXPECT_EQ(resumed.state, surrogate_save_state(asked));
     EXPECT_EQ(resumed.code, 3.0);
+}
+
+// Watched, the run reports every two evaluations within a batch and after
+// every batch told, with the evaluations, the best so far and the batches
+// evaluated (those finished: 0 within the first); the watch's stop ends the
+// call inside a batch, which waits untold.
+TEST_F(TarvominSurrogate, AWatchedRunReportsAndStopsWhenAsked) {
+    const StartInputs s;
+    RunInputs r;
+    ByHand hand{library_state(s), r.best, r.best_cost, {}};
+    by_hand(&hand, 3, 3);
+    std::vector<double> waiting;
+    surrogate_ask(&hand.state, 3, &waiting);
+    watch_log.clear();
+    register_watch(3);
+    const RunOutputs stopped = run(start(s), s, r, 2);
+    EXPECT_EQ(stopped.code, 5.0);
+    EXPECT_EQ(stopped.made, 5.0);
+    EXPECT_EQ(stopped.state, surrogate_save_state(hand.state));
+    // After 2 points, after the first batch told (3), after 5 points: stop.
+    ASSERT_EQ(watch_log.size(), 3u);
+    const std::vector<std::pair<double, double>> seen{{2, 0}, {3, 1}, {5, 1}};
+    for (std::size_t c = 0; c < seen.size(); ++c) {
+        SCOPED_TRACE("report " + std::to_string(c));
+        EXPECT_EQ(watch_log[c].funccount, seen[c].first);
+        EXPECT_EQ(watch_log[c].batches, seen[c].second);
+        EXPECT_EQ(watch_log[c].x.size(), 3u);
+    }
+    EXPECT_EQ(watch_log.back().fval, stopped.best_cost);
+    EXPECT_EQ(watch_log.back().x, stopped.best);
+    watch_log.clear();
+    register_watch(0);
+    RunInputs bad = r;
+    expect_refused([&] {
+        std::vector<mxArray*> inputs = run_inputs(start(s), s, bad, 2);
+        mxDestroyArray(inputs.back());
+        inputs.back() = standin::create_scalar(0.5);
+        return inputs;
+    }(), 5, id::PRIVATE_INPUTS, "report interval");
+    EXPECT_TRUE(watch_log.empty());
 }
 
 TEST_F(TarvominSurrogate, SettingsTarvominNeverGivesAreRefused) {

@@ -156,6 +156,14 @@ rows = {
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', -1)
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', NaN)
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', '10')
+  'tarvomin:badMaxStallEvaluations', 'MaxStallEvaluations', with('MaxStallEvaluations', 0)
+  'tarvomin:badMaxStallEvaluations', 'MaxStallEvaluations', with('MaxStallEvaluations', 2.5)
+  'tarvomin:badMaxStallEvaluations', 'MaxStallEvaluations', with('MaxStallEvaluations', NaN)
+  'tarvomin:badMaxStallEvaluations', 'not logical true$', with('MaxStallEvaluations', true)
+  'tarvomin:badFunctionTolerance', 'FunctionTolerance',  with('FunctionTolerance', -1e-6)
+  'tarvomin:badFunctionTolerance', 'FunctionTolerance',  with('TolFun', Inf)
+  'tarvomin:badFunctionTolerance', 'FunctionTolerance',  with('FunctionTolerance', NaN)
+  'tarvomin:badFunctionTolerance', 'FunctionTolerance',  with('TolFun', [1 2])
   'tarvomin:badMaxTime',          'MaxTime',             with('MaxTime', [1 2])
   'tarvomin:badMaxTime',          'not logical true$',   with('MaxTime', true)
   'tarvomin:badInitialPoints',    'InitialPoints .* 3 values per row', with('InitialPoints', [0 0])
@@ -287,7 +295,7 @@ end
 function rows = local_direct_calls(have_nlopt)
 % tarvomin_mex's local form reached directly with one thing wrong.
 v = {'local', @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 5, 'bobyqa', [1 1 1], 50, ...
-     [0 0 0], -Inf, Inf};
+     [0 0 0], -Inf, Inf, [], 50};
 with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
 p = 'tarvomin:privateInputs';
 rows = [finish_head_rows(v); {
@@ -299,6 +307,9 @@ rows = [finish_head_rows(v); {
   p, 1, with(10, [0 -1 0])
   p, 1, with(11, NaN)
   p, 1, with(12, 0)
+  p, 1, with(13, 3)
+  p, 1, with(14, 0)
+  p, 1, with(14, 2.5)
 }];
 end
 
@@ -327,6 +338,20 @@ rows = {
   p, 1, with(10, 'no')
   p, 1, with(11, -1)
 };
+% The run form, unwatched (13 inputs) or with a progress function and its
+% interval (15): its inputs are read before its state, so any column will
+% do for one.
+state = zeros(305, 1);
+r = {'cmaes', 'run', state, @tarvomex_test_sphere, [-2 -1 0], [3 2 4], [0 0 0], 3, 100, -Inf, Inf, ...
+     false, Inf, [], 50};
+with_run = @(k, value) [r(1:k - 1), {value}, r(k + 1:end)];
+rows = [rows; {
+  p, 1, r(1:14)
+  p, 1, [r, {1}]
+  p, 1, with_run(14, 3)
+  p, 1, with_run(15, 0)
+  p, 1, with_run(15, 0.5)
+}];
 end
 
 function rows = surrogate_direct_calls()

@@ -29,6 +29,10 @@ end
 if tarvomin_test_have_default()
   cases(end + 1, :) = {'the default scheme: resumed in its lead, its search and its finish', ...
     @() default_scheme(folder)};
+  cases(end + 1, :) = {'the default scheme stopped in any phase by an output function: resumed, the same bits', ...
+    @() default_scheme_stops(folder)};
+  cases(end + 1, :) = {'the stall rule goes on from a checkpoint where it stood: the same bits', ...
+    @() stall_resumes(folder)};
 end
 cases(end + 1, :) = {'parallel starts: resumed, only the starts not done run', @() parallel_starts(folder)};
 tarvomex_test_run('tarvomin checkpoint', cases);
@@ -218,6 +222,67 @@ expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, {x, fval, exitf
 iterations = seen('iterations');
 assert(isequal(iterations, [0, 5:output.iterations, output.iterations]), ...
   'the resumed call''s output function saw iterations %s', mat2str(iterations));
+end
+
+function default_scheme_stops(folder)
+% Rows of {phase, evaluations into it}: an output function stops the call
+% there (exit flag -1, checkpoint not finished); the same call without it
+% goes on from the checkpoint, calls fun only for what the checkpoint does
+% not hold, and returns what the call never stopped returns, bit for bit.
+file = fullfile(folder, 'scheme_stop.mat');
+lb = -2 * ones(1, 3);
+ub = 2 * ones(1, 3);
+options = {'MaxFunEvals', 6000, 'Display', 'off', 'CheckpointFile', file, 'CheckpointInterval', 0};
+remove(file);
+[x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
+output = without_checkpoint(output);
+remove(file);
+starts = cumsum([0, output.phases.funcCount]);
+rows = {'lead', 10; 'search', 30; 'cmaes', 500; 'sweep', 150; 'bobyqa', 5; 'sbplx', 5};
+for i = 1:size(rows, 1)
+  at = find(strcmp({output.phases.method}, rows{i, 1}), 1);
+  k = starts(at) + min(rows{i, 2}, output.phases(at).funcCount - 1);
+  what = sprintf('stopped at %d in the %s phase', k, rows{i, 1});
+  stop_at = @(z, values, state) strcmp(state, 'iter') && values.funccount >= k;
+  [~, ~, stopped, first] = tarvomin(@cost, lb, ub, options{:}, 'OutputFcn', stop_at);
+  saved = load(file);
+  assert(stopped == -1 && ~saved.finished, '%s: exit flag %d, finished %d', what, stopped, saved.finished);
+  counter('reset');
+  [x2, fval2, exitflag2, output2] = tarvomin(@counter, lb, ub, options{:});
+  expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, {x, fval, exitflag, output}, what);
+  assert(counter('count') == output.funcCount - output2.checkpoint.resumedFuncCount && ...
+    output2.checkpoint.resumedFuncCount <= first.funcCount, ...
+    '%s: fun ran %d times after a checkpoint of %d', what, counter('count'), ...
+    output2.checkpoint.resumedFuncCount);
+  remove(file);
+end
+end
+
+function stall_resumes(folder)
+% A call with the stall rule stopped by an output function in its lead,
+% its search or its CMA-ES, then resumed without it: the rule counts from
+% where it stood in the checkpoint, so the call stalls where the call
+% never stopped stalls (exit flag 3), bit for bit.
+file = fullfile(folder, 'stall.mat');
+lb = -2 * ones(1, 3);
+ub = 2 * ones(1, 3);
+options = {'MaxFunEvals', 8000, 'Display', 'off', 'MaxStallEvaluations', 2500, 'CheckpointFile', file, ...
+  'CheckpointInterval', 0};
+remove(file);
+[x, fval, exitflag, output] = tarvomin(@cost, lb, ub, options{:});
+output = without_checkpoint(output);
+assert(exitflag == 3 && output.funcCount < 8000, 'the stall rule did not end the call: exit flag %d', ...
+  exitflag);
+for k = [30, 45, 500, 2000]
+  remove(file);
+  what = sprintf('stopped at %d', k);
+  [~, ~, stopped] = tarvomin(@cost, lb, ub, options{:}, 'OutputFcn', ...
+    @(z, values, state) strcmp(state, 'iter') && values.funccount >= k);
+  assert(stopped == -1, '%s: exit flag %d', what, stopped);
+  [x2, fval2, exitflag2, output2] = tarvomin(@cost, lb, ub, options{:});
+  expect_same({x2, fval2, exitflag2, without_checkpoint(output2)}, {x, fval, exitflag, output}, what);
+end
+remove(file);
 end
 
 function stop = seen(x, values, state) %#ok<INUSL>

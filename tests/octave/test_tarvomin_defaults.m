@@ -17,6 +17,7 @@ if tarvomin_test_have_default()
     'without HybridFcn, or with [], the default scheme runs', @default_is_the_scheme
     'every phase keeps to the budget and every evaluation is counted', @budgets
     'the same call gives the same bits', @reproducible
+    'output says why the call stopped, what ran and what each phase did', @reports
     'a vectorised fun: the same bits, a CMA-ES generation or a grid of the pass per call, fixed variables held', @batches
     'an error or a bad result of fun in the CMA-ES phase reaches the caller unchanged', @cmaes_failures
     'MaxTime ends the CMA-ES phase after the call of fun past it', @cmaes_time_limit
@@ -133,8 +134,84 @@ for i = 1:size(rows, 1)
     assert(all(all(points >= lb & points <= ub)), '%s: a point outside the box', what);
     assert(isfinite(r.fval) && all(r.x >= lb & r.x <= ub), '%s: result %g at %s', what, r.fval, ...
       mat2str(r.x));
+    if any(lb < ub)
+      check_phases(r, what);
+    end
   end
 end
+end
+
+function check_phases(r, what)
+% output.phases: one element per phase that made evaluations, which sum to
+% funcCount; each one's best before is the one before's best after, the
+% bests never rise, and the last one's is fval; the iterations sum to
+% output.iterations.
+phases = r.output.phases;
+assert(isequal(fieldnames(phases)', {'method', 'funcCount', 'iterations', 'fvalBefore', 'fvalAfter'}), ...
+  '%s: output.phases has the fields %s', what, strjoin(fieldnames(phases)', ', '));
+assert(all([phases.funcCount] > 0) && sum([phases.funcCount]) == r.output.funcCount, ...
+  '%s: the phases made %s evaluations, funcCount %d', what, mat2str([phases.funcCount]), ...
+  r.output.funcCount);
+assert(phases(1).fvalBefore == Inf && isequal([phases(2:end).fvalBefore], [phases(1:end - 1).fvalAfter]) && ...
+  all([phases.fvalAfter] <= [phases.fvalBefore]) && phases(end).fvalAfter == r.fval, ...
+  '%s: the phases'' costs %s, fval %.17g', what, mat2str([[phases.fvalBefore]; [phases.fvalAfter]]), r.fval);
+assert(sum([phases.iterations]) == r.output.iterations, '%s: %d iterations in the phases, output %d', ...
+  what, sum([phases.iterations]), r.output.iterations);
+known = {'initialPoints', 'lead', 'search', 'cmaes', 'sweep', 'bobyqa', 'sbplx'};
+assert(all(ismember({phases.method}, known)), '%s: phases %s', what, strjoin({phases.method}, ', '));
+end
+
+function reports()
+% Rows of {options, exit flag, how output.message begins}: each way a call
+% of the default scheme ends, with output.phases consistent, the algorithm
+% naming what ran and the message leading with why it stopped, then where
+% the result came from.
+lb = -ones(1, 3);
+ub = 2 * ones(1, 3);
+bumpy = @(x) sum((x(:) - 0.3) .^ 2) + 0.5 * sum(1 - cos(7 * (x(:) - 0.3)));
+rows = {
+  {},                                                        0,  'The budget of 6000 evaluations is spent.'
+  {'ObjectiveLimit', 1e-6},                                  1,  'The best cost reached the objective limit 1e-06.'
+  {'OutputFcn', @(x, v, s) strcmp(s, 'iter') && v.funccount >= 3000}, -1, ...
+     'An output function asked to stop, in the cmaes phase.'
+  {'PlotFcn', @(x, v, s) strcmp(s, 'iter') && strcmp(v.phase, 'sweep')}, -1, ...
+     'An output function asked to stop, in the sweep phase.'
+  {'MaxTime', 0.3},                                          -5, 'The time limit of 0.3 seconds passed, in the '
+  {'MaxStallEvaluations', 400},                              3,  'The best cost improved by no more than FunctionTolerance 1e-06'
+  {'InitialPoints', [0.3 0.3 0.3]},                          1,  'The best cost reached the objective limit 0.'
+};
+for i = 1:size(rows, 1)
+  [options, flag, begins] = rows{i, :};
+  budget = {'MaxFunEvals', 6000};
+  if i == size(rows, 1)
+    options = [options, {'ObjectiveLimit', 0}];
+  elseif flag == -5
+    budget = {'MaxFunEvals', 1e8};
+  end
+  [r, calls] = counted(bumpy, lb, ub, budget{:}, options{:});
+  what = sprintf('row %d', i);
+  assert(r.exitflag == flag && strncmp(r.output.message, begins, numel(begins)), ...
+    '%s: exit flag %d, message "%s"', what, r.exitflag, r.output.message);
+  assert(calls == r.output.funcCount, '%s: fun ran %d times, funcCount %d', what, calls, r.output.funcCount);
+  check_phases(r, what);
+  came = regexp(r.output.message, 'came from phase (\d+) of (\d+) \((\w+)\)', 'tokens', 'once');
+  at = str2double(came{1});
+  assert(str2double(came{2}) == numel(r.output.phases) && strcmp(came{3}, r.output.phases(at).method) && ...
+    r.output.phases(at).fvalAfter == r.fval && r.output.phases(at).fvalBefore > r.fval, ...
+    '%s: "%s" for phases %s', what, r.output.message, strjoin({r.output.phases.method}, ', '));
+  ran = regexprep({r.output.phases.method}, '^lead$', 'bobyqa lead');
+  ran = ran(~strcmp(ran, 'initialPoints'));
+  [~, first] = unique(ran, 'first');
+  assert(strncmp(r.output.algorithm, ['default scheme: ' strjoin(ran(sort(first)), ', ')], ...
+    16 + numel(strjoin(ran(sort(first)), ', '))), '%s: algorithm "%s"', what, r.output.algorithm);
+end
+% The lead's and the finish's reports agree: the finish is measured from
+% the best of the lead and the search.
+r = counted(@tilted, -ones(1, 2), 2 * ones(1, 2), 'MaxFunEvals', 4000);
+assert(isempty(strfind(r.output.message, 'did not lower')) && ...
+  ~isempty(strfind(r.output.hybrid.message, 'the cost of the lead and the search')) && ...
+  r.output.hybrid.funcCount == sum([r.output.phases(3:end).funcCount]), ...
+  'the reports disagree: "%s" / "%s"', r.output.message, r.output.hybrid.message);
 end
 
 function reproducible()

@@ -320,7 +320,9 @@ end
 
 function other_solvers()
 % Rows of {options struct, the same search in tarvomin's names, the notice
-% expected ('' for none)}. The test problem has 3 variables.
+% expected ('' for none)}. The test problem has 3 variables. TolFun is
+% tarvomin's own (FunctionTolerance, the stall rule's, off without
+% MaxStallEvaluations): used, not named.
 matlab_fminsearch = struct('Display', 'notify', 'MaxFunEvals', '200*numberofvariables', ...
   'MaxIter', '200*numberofvariables', 'TolFun', 1e-4, 'TolX', 1e-4, 'FunValCheck', 'off', ...
   'OutputFcn', [], 'PlotFcns', []);
@@ -329,8 +331,8 @@ newer_names = struct('MaxFunctionEvaluations', 400, 'MaxIterations', 50, 'StepTo
   'OptimalityTolerance', 1e-6, 'Display', 'final-detailed');
 unused = 'tarvomin: options not used: %s (other solvers'' options; help tarvomin lists tarvomin''s).';
 rows = {
-  matlab_fminsearch, {'MaxFunEvals', 600, 'Display', 'notify'}, sprintf(unused, 'MaxIter, TolFun, TolX, FunValCheck')
-  octave_fminsearch, {'MaxFunEvals', 300, 'Display', 'notify'}, sprintf(unused, 'FunValCheck, TolFun, TolX')
+  matlab_fminsearch, {'MaxFunEvals', 600, 'Display', 'notify'}, sprintf(unused, 'MaxIter, TolX, FunValCheck')
+  octave_fminsearch, {'MaxFunEvals', 300, 'Display', 'notify'}, sprintf(unused, 'FunValCheck, TolX')
   optimset('TolX', 1e-8, 'MaxFunEvals', 500), {'MaxFunEvals', 500, 'Display', 'final'}, sprintf(unused, 'TolX')
   setfield(optimset('TolX', 1e-8, 'MaxFunEvals', 500), 'Display', 'off'), {'MaxFunEvals', 500, 'Display', 'off'}, ''
   newer_names, {'MaxFunEvals', 400, 'Display', 'final'}, sprintf(unused, 'MaxIterations, StepTolerance, OptimalityTolerance')

@@ -6,12 +6,43 @@ warnings = warning();
 restore = onCleanup(@() warning(warnings));
 warning('off', 'Octave:gnuplot-graphics');
 warning('off', 'print:nogs');
-tarvomex_test_run('tarvomin plot', {
+cases = {
   'tarvominplotbestf draws the best cost of each cycle, saved as a PNG file', @best_cost_picture
   'plot functions are called like output functions, in the current figure; any can stop', @with_output_functions
   'costs that are not all positive keep a linear axis', @linear_axis
   'across starts the line runs on: serial per cycle, parallel per start', @across_starts
-});
+};
+if tarvomin_test_have_default()
+  cases(end + 1, :) = {'the default scheme''s line runs through every phase; a plot function stops any', ...
+    @through_the_scheme};
+end
+tarvomex_test_run('tarvomin plot', cases);
+end
+
+function through_the_scheme()
+% The line has a point at every report of every phase, the call's count and
+% best at each; a plot function's stop in a phase ends the call there.
+[figure_handle, cleanup] = hidden_figure(); %#ok<ASGLU>
+lb = -ones(1, 3);
+ub = 2 * ones(1, 3);
+tarvomin_test_take_calls();
+[~, fval, ~, output] = tarvomin(@tarvomex_test_sphere, lb, ub, 'Display', 'off', 'MaxFunEvals', 5000, ...
+  'PlotFcn', {@tarvominplotbestf, @tarvomin_test_record});
+calls = tarvomin_test_take_calls();
+values = [calls(strcmp({calls.state}, 'iter')).values];
+[xs, ys] = best_line(figure_handle, 'the default scheme');
+assert(isequal(xs, [values.funccount]) && isequal(ys, [values.fval]) && all(diff(xs) >= 0) && ...
+  all(diff(ys) <= 0) && ys(end) == fval && max(diff([0, xs, output.funcCount])) <= 101, ...
+  'the line is not the best cost at each report: x %s', mat2str(xs));
+assert(all(ismember({'lead', 'search', 'cmaes', 'sweep', 'bobyqa', 'sbplx'}, {values.phase})), ...
+  'the plot functions saw the phases %s', strjoin(unique({values.phase}), ', '));
+for phase = {'cmaes', 'sweep', 'bobyqa'}
+  stop = @(x, v, state) strcmp(state, 'iter') && strcmp(v.phase, phase{1});
+  [~, ~, exitflag, output] = tarvomin(@tarvomex_test_sphere, lb, ub, 'Display', 'off', ...
+    'MaxFunEvals', 5000, 'PlotFcn', stop);
+  assert(exitflag == -1 && ~isempty(strfind(output.message, ['in the ' phase{1} ' phase'])), ...
+    'a stop in %s: exit flag %d, "%s"', phase{1}, exitflag, output.message);
+end
 end
 
 function [figure_handle, cleanup] = hidden_figure()

@@ -1,9 +1,20 @@
 function test_tarvomin_progress()
 % What tarvomin shows and tells while it runs: the Display levels, printed
 % through the host (so evalc captures every line), and the output
-% functions with their states, values and stop requests.
+% functions with their states, values and stop requests, for the search
+% alone and through every phase of the default scheme.
 tarvomin_test_setup();
-tarvomex_test_run('tarvomin progress', {
+scheme = {};
+if tarvomin_test_have_default()
+  scheme = {
+    'the default scheme reports through every phase the true count and best', @scheme_reports
+    'a stop asked in any phase of the default scheme ends the call within one batch', @scheme_stops
+    'Display iter announces each phase of the default scheme, its lines bounded', @scheme_display
+    'watching the default scheme leaves its results as they were', @scheme_unchanged
+    'the stall rule ends a call whose best cost no longer improves', @stall_rule
+  };
+end
+cases = [{
   'Display off or none prints nothing', @display_off
   'Display final prints one line with why it stopped and the best cost', @display_final
   'Display iter shows a header, each of the first ten cycles and the last', @display_iter
@@ -13,7 +24,8 @@ tarvomex_test_run('tarvomin progress', {
   'an output function stops the search before the first evaluation', @stop_at_init
   'an output function stops the search after a cycle', @stop_at_cycle
   'every output function of a cell array is called, any can stop', @several_output_functions
-});
+}; scheme];
+tarvomex_test_run('tarvomin progress', cases);
 end
 
 function [text, result] = captured(varargin)
@@ -166,7 +178,7 @@ iterations = result.output.iterations;
 expected = [{'init'}, repmat({'iter'}, 1, iterations), {'done'}];
 assert(isequal(states, expected), '%s: states %s for %d cycles', what, strjoin(states, ' '), iterations);
 values = [calls.values];
-fields = {'funccount', 'fval', 'iteration', 'boxwidth'};
+fields = {'funccount', 'fval', 'iteration', 'boxwidth', 'phase'};
 assert(isequal(fieldnames(values)', fields), '%s: optimValues has the fields %s', what, ...
   strjoin(fieldnames(values)', ', '));
 shaped = arrayfun(@(c) isa(c.x, 'double') && isequal(size(c.x), size(lb)), calls);
@@ -318,4 +330,173 @@ assert(isequal({calls.state}, expected) && result.exitflag == -1, 'a column cell
   'RefinementCycles', 5);
 assert(isequal({calls.state}, expected(2:2:end)) && result.exitflag == -1, 'one handle in a cell: calls %s', ...
   strjoin({calls.state}, ' '));
+end
+
+function [result, costs, calls] = watched(cost, lb, ub, stop_at, varargin)
+% The default scheme on cost with tarvomin_test_costs as fun and output
+% function: what it returned, every cost made and every call it was told.
+tarvomin_test_costs('start', cost, stop_at);
+[x, fval, exitflag, output] = tarvomin(@(x) tarvomin_test_costs('fun', x), lb, ub, 'Display', 'off', ...
+  'OutputFcn', @(x, values, state) tarvomin_test_costs('outfun', x, values, state), varargin{:});
+result = struct('x', x, 'fval', fval, 'exitflag', exitflag, 'output', output);
+[costs, calls] = tarvomin_test_costs();
+end
+
+function f = bumpy(x)
+% Many minima around a tilted bowl: every phase of the scheme has work.
+z = x(:) - 0.3;
+f = sum(z .^ 2) + 0.5 * sum(1 - cos(7 * z)) + (z(1) - z(end)) ^ 2;
+end
+
+function scheme_reports()
+% On a 20,000-evaluation call: a report at least every 1% of the budget
+% (the batches: a cycle of the search, a CMA-ES generation or 50 of its
+% points, a grid of the pass, 50 evaluations of NLopt's methods), each with
+% the count and the lowest cost that fun had truly returned by then, in
+% every phase, the iterations counting up to output.iterations.
+[result, costs, calls] = watched(@bumpy, -ones(1, 3), 2 * ones(1, 3), Inf);
+assert(result.output.funcCount > 19000 && numel(costs) == result.output.funcCount, ...
+  '%d evaluations, %d costs', result.output.funcCount, numel(costs));
+iter = calls(strcmp({calls.state}, 'iter'));
+values = [iter.values];
+counts = [values.funccount];
+assert(isequal(counts, [iter.evaluated]), 'the reported counts are not the evaluations made: %s', ...
+  mat2str(find(counts ~= [iter.evaluated], 3)));
+assert(isequal([values.fval], [iter.lowest]), 'a reported best is not the lowest cost made: report %d', ...
+  find([values.fval] ~= [iter.lowest], 1));
+gaps = diff([0, counts, result.output.funcCount]);
+assert(all(gaps <= 200), 'a gap of %d evaluations between reports', max(gaps));
+for k = find(~cellfun(@isempty, {iter.x}))
+  assert(tarvomin_test_costs_fun_at(iter(k).x) == values(k).fval, 'report %d: x is not its best', k);
+end
+phases = unique({values.phase});
+wanted = {'lead', 'search', 'cmaes', 'sweep', 'bobyqa', 'sbplx'};
+assert(all(ismember(wanted, phases)), 'phases seen: %s', strjoin(phases, ', '));
+assert(all(diff([values.iteration]) >= 0) && calls(end).values.iteration == result.output.iterations, ...
+  'the iterations run %s, output.iterations %d', mat2str(unique([values.iteration])), ...
+  result.output.iterations);
+done = calls(end);
+assert(strcmp(done.state, 'done') && done.values.funccount == numel(costs) && done.values.fval == result.fval, ...
+  'done told %d evaluations and cost %g', done.values.funccount, done.values.fval);
+end
+
+function f = tarvomin_test_costs_fun_at(x)
+f = bumpy(x);
+end
+
+function scheme_stops()
+% A stop asked at evaluation k of each phase ends the call by k + one batch
+% (101: a coarse grid of the pass; 50 points of a local method or of a
+% CMA-ES generation; 100: a cycle), exit flag -1, the result the lowest
+% cost made, the message saying why.
+lb = -ones(1, 3);
+ub = 2 * ones(1, 3);
+full = watched(@bumpy, lb, ub, Inf);
+phases = full.output.phases;
+starts = cumsum([0, phases.funcCount]);
+names = {'lead', 'search', 'cmaes', 'sweep', 'bobyqa', 'sbplx'};
+for i = 1:numel(names)
+  at = find(strcmp({phases.method}, names{i}), 1);
+  k = starts(at) + min(20, phases(at).funcCount - 1);
+  [result, costs, calls] = watched(@bumpy, lb, ub, k);
+  what = sprintf('a stop at %d in the %s phase', k, names{i});
+  last = calls(end - 1);
+  assert(result.exitflag == -1 && strcmp(last.values.phase, names{i}), '%s: exit flag %d in phase %s', ...
+    what, result.exitflag, last.values.phase);
+  assert(result.output.funcCount >= k && result.output.funcCount <= k + 101 && ...
+    numel(costs) == result.output.funcCount, '%s: ended after %d evaluations', what, ...
+    result.output.funcCount);
+  assert(result.fval == min(costs) && isequal(result.x, calls(end).x), '%s: the result is not the best', ...
+    what);
+  assert(strncmp(result.output.message, 'An output function asked to stop, in the ', 41), ...
+    '%s: the message is "%s"', what, result.output.message);
+  assert(sum([result.output.phases.funcCount]) == result.output.funcCount, ...
+    '%s: output.phases counts %d evaluations', what, sum([result.output.phases.funcCount]));
+end
+end
+
+function scheme_display()
+% A header, a line when a phase begins, the first ten, then at most two a
+% second, and the last with the call's count and best.
+[text, x, fval, exitflag, output] = run_captured(@bumpy, -ones(1, 3), 2 * ones(1, 3), ...
+  'Display', 'iter', 'HybridFcn', []);
+rows = strsplit(text, "\n");
+rows(end) = [];
+header = sprintf('%-8s %12s %16s %11s', 'phase', 'f-count', 'best f(x)', 'step');
+assert(strcmp(rows{1}, header), 'the output does not begin with the header:\n%s', text);
+assert(strncmp(rows{end}, 'tarvomin: ', 10), 'no final line:\n%s', text);
+lines = regexp(rows(2:end - 1), '^(\w+) +(\d+) +(\S+) +(\S+)$', 'tokens', 'once');
+assert(all(cellfun(@numel, lines) == 4), 'a line that is no phase line:\n%s', text);
+lines = reshape([lines{:}], 4, [])';
+shown = unique(lines(:, 1))';
+assert(isempty(setxor(shown, unique({output.phases.method}))), 'phases shown: %s', strjoin(shown, ', '));
+counts = str2double(lines(:, 2));
+assert(all(diff(counts) >= 0) && counts(end) == output.funcCount && ...
+  strcmp(lines{end, 3}, strtrim(sprintf('%16.8g', fval))), 'the last line shows %s', strjoin(lines(end, :)));
+assert(numel(counts) <= 10 + numel(output.phases) + 1 + 2 * ceil(output_seconds(output)), ...
+  '%d lines for %d phases', numel(counts), numel(output.phases));
+end
+
+function s = output_seconds(~)
+% The run above takes a few seconds at most on a quiet machine; the bound
+% on the lines allows for a slow one.
+s = 30;
+end
+
+function scheme_unchanged()
+% An output function, a plot function or Display iter changes no result
+% of the scheme, on a vectorised fun too.
+lb = -ones(1, 4);
+ub = 2 * ones(1, 4);
+base = {'MaxFunEvals', 6000};
+[x, fval, exitflag, output] = tarvomin(@bumpy, lb, ub, base{:}, 'Display', 'off');
+plain = {x, fval, exitflag, output};
+watchers = {
+  {'OutputFcn', @(x, values, state) false, 'Display', 'off'}
+  {'PlotFcn', @(x, values, state) false, 'Display', 'off'}
+  {'Display', 'iter'}
+};
+for i = 1:numel(watchers)
+  evalc('[x, fval, exitflag, output] = tarvomin(@bumpy, lb, ub, base{:}, watchers{i}{:});');
+  assert(isequal(plain, {x, fval, exitflag, output}), 'watcher %d changed the result', i);
+end
+rows = @(X) cellfun(@bumpy, num2cell(X, 2));
+[x, fval, exitflag, output] = tarvomin(rows, lb, ub, base{:}, 'Display', 'off', 'UseVectorized', true);
+vectorised = {x, fval, exitflag, output};
+[x, fval, exitflag, output] = tarvomin(rows, lb, ub, base{:}, 'Display', 'off', 'UseVectorized', true, ...
+  'OutputFcn', @(x, values, state) false);
+assert(isequal(vectorised, {x, fval, exitflag, output}), 'an output function changed a vectorised call');
+end
+
+function stall_rule()
+% Rows of {cost, options, most evaluations}: a 2-D quadratic solved by the
+% lead stops within MaxStallEvaluations of it (exit flag 3, checkpointed
+% as an end of its own), far below its budget; off by default; the
+% tolerance is relative beyond |best| 1, so an offset of 1e9 does not keep
+% the call going.
+quadratic = @(x) sum((x - [0.3 -0.2]) .^ 2);
+rows = {
+  quadratic,               {'MaxStallEvaluations', 500},                              1500
+  quadratic,               {'MaxStallEvaluations', 500, 'HybridFcn', 'none'},         1500
+  @(x) quadratic(x) + 1e9, {'MaxStallEvaluations', 500, 'TolFun', 1e-6},              1500
+  quadratic,               {'MaxStallEvaluations', 2000, 'HybridFcn', 'bobyqa'},      4000
+  quadratic,               {'MaxStallEvaluations', 500, 'Starts', 2},                 3000
+};
+for i = 1:size(rows, 1)
+  [cost, options, most] = rows{i, :};
+  [x, fval, exitflag, output] = tarvomin(cost, [-1 -1], [1 1], 'Display', 'off', options{:});
+  assert(exitflag == 3 && output.funcCount <= most && output.funcCount >= options{2}, ...
+    'row %d: exit flag %d after %d evaluations', i, exitflag, output.funcCount);
+  assert(strncmp(output.message, 'The best cost improved by no more than FunctionTolerance', 56), ...
+    'row %d: the message is "%s"', i, output.message);
+  assert(abs(fval - cost([0.3 -0.2])) <= 1e-6 * max(1, abs(fval)), 'row %d: cost %.17g', i, fval);
+end
+[~, ~, exitflag, output] = tarvomin(quadratic, [-1 -1], [1 1], 'Display', 'off');
+assert(exitflag == 0 && output.funcCount == 20000, 'by default: exit flag %d after %d evaluations', ...
+  exitflag, output.funcCount);
+% A cost that keeps improving by more than the tolerance is not stopped.
+[~, ~, exitflag, output] = tarvomin(quadratic, [-1 -1], [1 1], 'Display', 'off', 'MaxFunEvals', 3000, ...
+  'MaxStallEvaluations', 2999, 'FunctionTolerance', 0);
+assert(exitflag ~= 3 || output.funcCount >= 2999, 'FunctionTolerance 0: exit flag %d after %d', ...
+  exitflag, output.funcCount);
 end
