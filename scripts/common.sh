@@ -21,7 +21,7 @@ TEST_PACKAGES=(gnuplot-nox fonts-freefont-otf fonts-dejavu-core octave-parallel 
                pkg-config libnlopt-dev munge slurmctld slurmd slurm-client)
 # The peers of the noiseless-suite benchmark (bench/bbob/run.sh, its quick
 # run in the test command) and its plots: Debian's Python packages.
-NOISELESS_PACKAGES=(python3-scipy python3-cmaes python3-nlopt python3-matplotlib)
+NOISELESS_PACKAGES=(python3-scipy python3-cmaes python3-nlopt python3-optuna python3-matplotlib)
 # The Windows and ARM builds of scripts/cross_check.sh: cross compilers,
 # wine and qemu-user, and GoogleTest's sources to build for those targets.
 CROSS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

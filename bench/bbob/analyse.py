@@ -38,6 +38,7 @@ LABELS = {"cma-ipop": "CMA-ES, IPOP restarts (cmaes)", "dual_annealing": "SciPy 
           "differential_evolution": "SciPy differential_evolution", "nlopt-crs2": "NLopt CRS2",
           "nlopt-isres": "NLopt ISRES", "nlopt-mlsl": "NLopt MLSL (LDS, BOBYQA)",
           "nlopt-direct-l": "NLopt DIRECT-L", "fminsearch-restarts": "fminsearch, restarts",
+          "optuna-tpe": "optuna TPE (default sampler)", "nlopt-bobyqa-restarts": "NLopt BOBYQA, restarts",
           "tarvomin": "tarvomin defaults",
           "tarvomin-budget-1000": "tarvomin defaults, MaxFunctionEvaluations 1,000 x D",
           "tarvomin-budget-100": "tarvomin defaults, MaxFunctionEvaluations 100 x D", "tarvomin-none": "tarvomin, HybridFcn 'none' (the search alone)",
@@ -52,12 +53,12 @@ def read_runs(folder):
         with open(path) as f:
             for line in f:
                 p = line.split()
-                n = int(p[8])
-                values = [float(v) for v in p[9:9 + 2 * n]]
+                n = int(p[9])
+                values = [float(v) for v in p[10:10 + 2 * n]]
                 runs.append({"method": p[0], "function": int(p[1]), "instance": int(p[2]),
                              "dimension": int(p[3]), "budget": int(p[4]), "evaluations": int(p[5]),
-                             "seconds": float(p[6]), "status": p[7], "at": numpy.array(values[0::2]),
-                             "best": numpy.array(values[1::2])})
+                             "seconds": float(p[6]), "cost_seconds": float(p[7]), "status": p[8],
+                             "at": numpy.array(values[0::2]), "best": numpy.array(values[1::2])})
     return runs
 
 
@@ -117,18 +118,25 @@ def style(index):
 
 
 def plot(panels, grid, methods, path, title):
+    """One panel per (name, {method: runs}[, {method: (xs, ys)}]): a line
+    per method through its runs' cumulative distribution, and dots at the
+    marks, where given."""
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
     columns = min(3, len(panels))
     rows = (len(panels) + columns - 1) // columns
     figure, axes = plt.subplots(rows, columns, figsize=(5.2 * columns, 4.0 * rows + 1.2), squeeze=False)
-    for k, (name, subsets) in enumerate(panels):
+    for k, panel in enumerate(panels):
+        name, subsets = panel[:2]
+        marks = panel[2] if len(panel) > 2 else {}
         axis = axes[k // columns][k % columns]
         for m, method in enumerate(methods):
             thick = 2.2 if method.startswith("tarvomin") else 1.3
             axis.plot(grid, ecdf(subsets[method], grid), linewidth=thick, label=LABELS.get(method, method),
                       **style(m))
+            if method in marks:
+                axis.plot(*marks[method], marker="o", markersize=5, linestyle="none", color=style(m)["color"])
         axis.set_title(name, fontsize=10)
         axis.set_xlim(grid[0], grid[-1])
         axis.set_ylim(0, 1)
@@ -157,6 +165,40 @@ def key_values(path):
 
 
 SUMMARY_TITLE = "## 7. The standard noiseless suite of 24 functions"
+# The small budgets' section of results.md (analyse_small.py), always its
+# last: the full run's page is written around it, and it replaces itself.
+SMALL_TITLE = "## Small budgets: 10 to 100 x D, each budget a run of its own"
+
+
+def small_budgets_section(page):
+    start = page.find("\n" + SMALL_TITLE + "\n")
+    return "" if start < 0 else page[start + 1:]
+
+
+def write_keeping_small_budgets(results_path, text):
+    """Writes the full run's page, with the small budgets' section that
+    results_path had, if any, after it."""
+    kept = ""
+    if os.path.exists(results_path):
+        with open(results_path) as f:
+            kept = small_budgets_section(f.read())
+    with open(results_path, "w") as f:
+        f.write(text + ("\n\n" + kept if kept else ""))
+
+
+def put_small_budgets(results_path, section):
+    """Puts the small budgets' section at the end of results_path, in place
+    of the one there before."""
+    page = ""
+    if os.path.exists(results_path):
+        with open(results_path) as f:
+            page = f.read()
+        kept = small_budgets_section(page)
+        if kept:
+            page = page[:len(page) - len(kept)]
+        page = page.rstrip("\n") + "\n\n"
+    with open(results_path, "w") as f:
+        f.write(page + section)
 
 
 def put_summary(summary_path, text):
@@ -330,8 +372,7 @@ def main(settings_path, folder, results_path, plot_prefix, summary_path=None):
                "against log10 of evaluations / D, one line per method (tarvomin's settings drawn thicker).\n")
     out.append("![all functions per dimension](%s-dimensions.png)\n" % name)
     out.append("![the groups in D = %d](%s-groups.png)\n" % (dimensions[-1], name))
-    with open(results_path, "w") as f:
-        f.write("\n".join(out))
+    write_keeping_small_budgets(results_path, "\n".join(out))
     if summary_path:
         summary(settings, machine, check, methods, dimensions, budgets, select, results_path, plot_prefix,
                 summary_path)

@@ -11,6 +11,9 @@ the costs of both at the same points, bit for bit, before any run counts.
         instance dimension budget), dealt to WORKERS processes (at least 2)
         by expected time, and prints the number of Python and of Octave
         workers; runs already in DONE_FOLDER's runs-*.txt are left out.
+        SETTINGS' mode is full (one budget, budget_factor x D, and the
+        smaller runs of BUDGET_FACTORS) or small (a run of its own at each
+        of budget_factors x D).
     python3 peers.py points LIBRARY SETTINGS POINTS
         Writes the points of the check, one a line: function dimension
         instance and the point's coordinates (%.17g).
@@ -34,10 +37,17 @@ for _name in ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS", "MKL_NUM_THREADS"):
 import numpy
 
 PYTHON_METHODS = ["cma-ipop", "dual_annealing", "differential_evolution", "nlopt-crs2", "nlopt-isres",
-                  "nlopt-mlsl", "nlopt-direct-l"]
+                  "nlopt-mlsl", "nlopt-direct-l", "optuna-tpe", "nlopt-bobyqa-restarts"]
 OCTAVE_METHODS = ["tarvomin", "tarvomin-budget-1000", "tarvomin-budget-100", "tarvomin-none",
                   "tarvomin-fminsearch", "tarvomin-bobyqa", "tarvomin-sbplx", "tarvomin-bobyqa-sbplx",
                   "fminsearch-restarts"]
+# The peers that only the small budgets run unless NOISELESS_METHODS names
+# them: the full run's tables stay those of its own method list.
+SMALL_ONLY_METHODS = ["optuna-tpe", "nlopt-bobyqa-restarts"]
+FULL_METHODS = [m for m in PYTHON_METHODS + OCTAVE_METHODS if m not in SMALL_ONLY_METHODS]
+# At small budgets: the defaults and every peer; tarvomin's other settings
+# and the defaults' smaller budgets belong to the full run.
+SMALL_METHODS = PYTHON_METHODS + ["tarvomin", "fminsearch-restarts"]
 # The defaults again with MaxFunctionEvaluations 1,000 x D and 100 x D,
 # where that is below the run's budget: the default scheme shares out the
 # budget it is given, so a user who gives it 1,000 x D gets another run than
@@ -47,13 +57,18 @@ BUDGET_FACTORS = {"tarvomin-budget-1000": 1000, "tarvomin-budget-100": 100}
 # this machine's runs: they only deal the runs to the workers evenly.
 MICROSECONDS = {"cma-ipop": 75.0, "dual_annealing": 28.0, "differential_evolution": 35.0,
                 "nlopt-crs2": 4.0, "nlopt-isres": 6.5, "nlopt-mlsl": 24.0, "nlopt-direct-l": 10.0,
+                "nlopt-bobyqa-restarts": 10.0,
                 "tarvomin": 14.0, "tarvomin-budget-1000": 14.0, "tarvomin-budget-100": 14.0, "tarvomin-none": 9.0, "tarvomin-fminsearch": 25.0, "tarvomin-bobyqa": 10.0,
                 "tarvomin-sbplx": 9.0, "tarvomin-bobyqa-sbplx": 10.0, "fminsearch-restarts": 74.0}
 LOWER, UPPER = -5.0, 5.0
 
 
 def read_settings(path):
-    """key=value lines: dimensions, instances, functions, budget_factor."""
+    """key=value lines: mode (full, the default, or small), dimensions,
+    instances, functions, budget_factor (full) or budget_factors (small),
+    methods, and for small tpe_limits: TPE runs all instances up to the
+    first number of evaluations, the first instance only up to the second,
+    none beyond (its time per trial grows with the trials before it)."""
     settings = {}
     with open(path) as f:
         for line in f:
@@ -62,9 +77,15 @@ def read_settings(path):
                 key, value = line.split("=", 1)
                 settings[key.strip()] = value.strip()
     numbers = lambda key: [int(v) for v in settings[key].split(",")]
-    return {"dimensions": numbers("dimensions"), "instances": numbers("instances"),
-            "functions": numbers("functions"), "budget_factor": int(settings["budget_factor"]),
-            "methods": settings.get("methods", ",".join(PYTHON_METHODS + OCTAVE_METHODS)).split(",")}
+    mode = settings.get("mode", "full")
+    if mode == "small":
+        factors, methods = numbers("budget_factors"), SMALL_METHODS
+    else:
+        factors, methods = [int(settings["budget_factor"])], FULL_METHODS
+    limits = numbers("tpe_limits") if "tpe_limits" in settings else [math.inf, math.inf]
+    return {"mode": mode, "dimensions": numbers("dimensions"), "instances": numbers("instances"),
+            "functions": numbers("functions"), "budget_factors": factors, "budget_factor": max(factors),
+            "methods": settings.get("methods", ",".join(methods)).split(","), "tpe_limits": limits}
 
 
 class Suite:
@@ -113,14 +134,21 @@ class BudgetSpent(Exception):
     """Raised by the cost once the run's budget is spent: it ends any method."""
 
 
-def budget_cost(suite, budget):
+def budget_cost(suite, budget, spent):
+    """The run's cost; it adds the seconds of each call to spent[0], so
+    that a method's own time is its run's time less its cost's."""
     evaluate, evaluations = suite.lib.noiseless_evaluate, suite.lib.noiseless_evaluations
+    clock = time.perf_counter
 
     def cost(x, *unused):
-        if evaluations() >= budget:
-            raise BudgetSpent()
-        x = numpy.ascontiguousarray(x, dtype=numpy.float64)
-        return evaluate(x.ctypes.data)
+        started = clock()
+        try:
+            if evaluations() >= budget:
+                raise BudgetSpent()
+            x = numpy.ascontiguousarray(x, dtype=numpy.float64)
+            return evaluate(x.ctypes.data)
+        finally:
+            spent[0] += clock() - started
     return cost
 
 
@@ -162,48 +190,91 @@ def differential_evolution_run(cost, dimension, budget, seed, evaluations):
         seed += 1000
 
 
+def nlopt_method(name, dimension, converging=False):
+    """NLopt's method by name; converging: with tolerances that let it
+    converge fully, for a local method."""
+    import nlopt
+    opt = nlopt.opt(getattr(nlopt, name), dimension)
+    if converging:
+        opt.set_ftol_rel(1e-12)
+        opt.set_xtol_rel(1e-10)
+    return opt
+
+
+def nlopt_from(opt, start, cost, dimension, budget, evaluations):
+    """One run of opt from start in the box on the budget left."""
+    import nlopt
+    opt.set_lower_bounds([LOWER] * dimension)
+    opt.set_upper_bounds([UPPER] * dimension)
+    opt.set_min_objective(lambda x, grad: cost(x))
+    opt.set_maxeval(budget - evaluations())
+    try:
+        opt.optimize(start)
+    except (nlopt.RoundoffLimited, ValueError):
+        pass  # it stops where it got to; the record has its best
+
+
 def nlopt_run(algorithm_name, local_name=None):
     def run(cost, dimension, budget, seed, evaluations):
         import nlopt
         nlopt.srand(seed)
         rng = numpy.random.default_rng(seed)
         while evaluations() < budget:
-            opt = nlopt.opt(getattr(nlopt, algorithm_name), dimension)
-            opt.set_lower_bounds([LOWER] * dimension)
-            opt.set_upper_bounds([UPPER] * dimension)
-            opt.set_min_objective(lambda x, grad: cost(x))
-            opt.set_maxeval(budget - evaluations())
+            opt = nlopt_method(algorithm_name, dimension)
             if local_name:
-                local = nlopt.opt(getattr(nlopt, local_name), dimension)
-                local.set_ftol_rel(1e-12)
-                local.set_xtol_rel(1e-10)
-                opt.set_local_optimizer(local)
-            try:
-                opt.optimize(rng.uniform(-4, 4, dimension))
-            except (nlopt.RoundoffLimited, ValueError):
-                pass  # it stops where it got to; the record has its best
+                opt.set_local_optimizer(nlopt_method(local_name, dimension, converging=True))
+            nlopt_from(opt, rng.uniform(-4, 4, dimension), cost, dimension, budget, evaluations)
             if algorithm_name == "GN_DIRECT_L" and evaluations() < budget:
                 break  # deterministic: a restart would repeat it
     return run
 
 
+def optuna_tpe(cost, dimension, budget, seed, evaluations):
+    """Optuna's default sampler (TPE), seeded, on the box as uniform float
+    ranges, one trial an evaluation."""
+    import optuna
+    optuna.logging.set_verbosity(optuna.logging.ERROR)
+    study = optuna.create_study(sampler=optuna.samplers.TPESampler(seed=seed))
+    ranges = {"x%d" % i: optuna.distributions.FloatDistribution(LOWER, UPPER) for i in range(dimension)}
+    while evaluations() < budget:
+        trial = study.ask(ranges)
+        study.tell(trial, cost(numpy.array([trial.params["x%d" % i] for i in range(dimension)])))
+
+
+def nlopt_bobyqa_restarts(cost, dimension, budget, seed, evaluations):
+    """NLopt's bobyqa from the box's centre, then from uniform points of
+    the box until the budget is spent (maxeval = the budget left)."""
+    rng = numpy.random.default_rng(seed)
+    start = numpy.full(dimension, (LOWER + UPPER) / 2)
+    while evaluations() < budget:
+        nlopt_from(nlopt_method("LN_BOBYQA", dimension, converging=True), start, cost, dimension, budget,
+                   evaluations)
+        start = rng.uniform(LOWER, UPPER, dimension)
+
+
 RUNNERS = {"cma-ipop": cma_ipop, "dual_annealing": dual_annealing_run,
            "differential_evolution": differential_evolution_run,
            "nlopt-crs2": nlopt_run("GN_CRS2_LM"), "nlopt-isres": nlopt_run("GN_ISRES"),
-           "nlopt-mlsl": nlopt_run("G_MLSL_LDS", "LN_BOBYQA"), "nlopt-direct-l": nlopt_run("GN_DIRECT_L")}
+           "nlopt-mlsl": nlopt_run("G_MLSL_LDS", "LN_BOBYQA"), "nlopt-direct-l": nlopt_run("GN_DIRECT_L"),
+           "optuna-tpe": optuna_tpe, "nlopt-bobyqa-restarts": nlopt_bobyqa_restarts}
 
 
-def run_line(method, function, instance, dimension, budget, evaluations, seconds, status, at, best):
-    """One run as the analysis reads it, the same from Python and Octave."""
+def run_line(method, function, instance, dimension, budget, evaluations, seconds, cost_seconds, status, at,
+             best):
+    """One run as the analysis reads it, the same from Python and Octave:
+    seconds is the run's wall time, cost_seconds the part of it spent in
+    the cost's calls."""
     pairs = " ".join("%d %.17g" % (a, b) for a, b in zip(at, best))
-    return "%s %d %d %d %d %d %.3f %s %d %s\n" % (method, function, instance, dimension, budget, evaluations,
-                                                  seconds, status, len(at), pairs)
+    return "%s %d %d %d %d %d %.6f %.6f %s %d %s\n" % (method, function, instance, dimension, budget,
+                                                       evaluations, seconds, cost_seconds, status, len(at), pairs)
 
 
 def run_worker(library, tasks_path, worker, out_path):
     suite = Suite(library)
     import warnings
     warnings.filterwarnings("ignore")
+    # Imported before any run: the time of the import is no run's.
+    import cmaes, nlopt, optuna, scipy.optimize  # noqa: F401,E401
     with open(out_path, "w") as out:
         for task in read_tasks(tasks_path):
             if task["language"] != "python" or task["worker"] != worker:
@@ -211,7 +282,8 @@ def run_worker(library, tasks_path, worker, out_path):
             method, function, instance, dimension, budget = (task[k] for k in
                                                              ("method", "function", "instance", "dimension", "budget"))
             suite.select(function, instance, dimension, budget)
-            cost = budget_cost(suite, budget)
+            spent = [0.0]
+            cost = budget_cost(suite, budget, spent)
             started = time.perf_counter()
             status = "budget"
             try:
@@ -223,7 +295,7 @@ def run_worker(library, tasks_path, worker, out_path):
             seconds = time.perf_counter() - started
             at, best = suite.record()
             out.write(run_line(method, function, instance, dimension, budget, suite.evaluations(), seconds,
-                               status, at, best))
+                               spent[0], status, at, best))
             out.flush()
 
 
@@ -240,6 +312,10 @@ def read_tasks(path):
 
 
 def expected_seconds(method, function, dimension, budget):
+    if method == "optuna-tpe":
+        # Each trial reads every trial before it: 26 s for 1,000 trials in
+        # D = 10, 53 s in D = 20 and 203 s for 2,000.
+        return 26.0 * dimension / 10.0 * (budget / 1000.0) ** 1.8
     seconds = budget * MICROSECONDS[method] * 1e-6 * (0.3 + 0.7 * dimension / 20.0)
     if method == "cma-ipop" and function == 5:
         seconds *= 15  # it draws most of its points again and again outside the box
@@ -253,8 +329,29 @@ def done_runs(folder):
         with open(path) as f:
             for line in f:
                 p = line.split()
-                done.add((p[0], int(p[1]), int(p[2]), int(p[3])))
+                done.add((p[0], int(p[1]), int(p[2]), int(p[3]), int(p[4])))
     return done
+
+
+def planned_budgets(method, dimension, settings):
+    """The budgets of method's runs in dimension: in the full run the run's
+    budget, or the smaller one of BUDGET_FACTORS; at small budgets every
+    one of budget_factors x D."""
+    if settings["mode"] == "small":
+        return [factor * dimension for factor in settings["budget_factors"]]
+    factor = BUDGET_FACTORS.get(method, settings["budget_factor"])
+    if method in BUDGET_FACTORS and factor >= settings["budget_factor"]:
+        return []
+    return [factor * dimension]
+
+
+def planned_instances(method, budget, settings):
+    """TPE's dearest runs take only the first instance, or none."""
+    instances = settings["instances"]
+    if method != "optuna-tpe":
+        return instances
+    every, first = settings["tpe_limits"]
+    return instances if budget <= every else instances[:1] if budget <= first else []
 
 
 def plan(settings_path, workers, tasks_path, done_folder=None):
@@ -266,18 +363,16 @@ def plan(settings_path, workers, tasks_path, done_folder=None):
     runs = {"python": [], "octave": []}
     for language, methods in (("python", PYTHON_METHODS), ("octave", OCTAVE_METHODS)):
         for method in methods:
-            factor = BUDGET_FACTORS.get(method, settings["budget_factor"])
-            if method not in settings["methods"] or \
-                    (method in BUDGET_FACTORS and factor >= settings["budget_factor"]):
+            if method not in settings["methods"]:
                 continue
             for dimension in settings["dimensions"]:
-                budget = factor * dimension
-                for function in settings["functions"]:
-                    for instance in settings["instances"]:
-                        if (method, function, instance, dimension) in done:
-                            continue
-                        weight = expected_seconds(method, function, dimension, budget)
-                        runs[language].append((weight, method, function, instance, dimension, budget))
+                for budget in planned_budgets(method, dimension, settings):
+                    for function in settings["functions"]:
+                        for instance in planned_instances(method, budget, settings):
+                            if (method, function, instance, dimension, budget) in done:
+                                continue
+                            weight = expected_seconds(method, function, dimension, budget)
+                            runs[language].append((weight, method, function, instance, dimension, budget))
     total = {language: sum(r[0] for r in runs[language]) for language in runs}
     if not runs["octave"] or not runs["python"]:
         python_workers = workers if runs["python"] else 0

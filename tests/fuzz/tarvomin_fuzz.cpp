@@ -25,7 +25,7 @@
 //
 // Input format, read byte by byte from the front (missing bytes read as 0):
 //   nrhs (13 unless the byte is 224 or more, then byte % 14; 200 to 223 is
-//     the local form: 12 inputs below 212, otherwise byte - 211; 190 to 199
+//     the local form: 14 inputs below 212, otherwise byte - 211; 190 to 199
 //     the starts-in-step form with 13 inputs after its name), nlhs % 7,
 //   per input: kind, shape, then one value code per element (see
 //     fuzz_support.h); kind % 19 is one of the sixteen basic classes, the
@@ -875,7 +875,8 @@ int local_rejection(int nlhs, const LocalPlan& local, const std::vector<InputPla
     for (int slot = 2; slot <= 4; ++slot) {
         if (!in[slot].real_double() || in[slot].elements() != n) return slot + 1;
     }
-    if (!in[5].real_numeric_scalar() || !std::isfinite(in[5].values[0])) return 6;
+    // Any start cost: NaN or an infinity is improved on like any other.
+    if (!in[5].real_numeric_scalar()) return 6;
     if (local.method > 2) return 7;
     if (!in[7].real_double() || in[7].elements() != n) return 8;
     if (!whole_count(in[8])) return 9;
@@ -888,7 +889,9 @@ int local_rejection(int nlhs, const LocalPlan& local, const std::vector<InputPla
         }
         if (!(in[4].values[i] >= lo && in[4].values[i] <= hi)) return 5;
         const double step = in[7].values[i];
-        if (!(std::isfinite(step) && (hi > lo ? step > 0 : step >= 0))) return 8;
+        // A step of 0 is taken: in a box a few subnormal steps wide a
+        // fraction of the range rounds to it.
+        if (!(std::isfinite(step) && step >= 0)) return 8;
         if (!(std::isfinite(in[9].values[i]) && in[9].values[i] >= 0)) return 10;
     }
     if (!in[10].real_numeric_scalar() || std::isnan(in[10].values[0])) return 11;
@@ -1003,7 +1006,9 @@ void run_local(Bytes& bytes, uint8_t count_byte) {
         require(ending.outcome == Outcome::HOST_ERROR && error.identifier == id::PRIVATE_INPUTS,
                 "local form: expected privateInputs, got " +
                     (ending.outcome == Outcome::HOST_ERROR ? error.identifier : "no error"));
-        const std::string named = rejection == -1 ? "(the local form: it takes 1 or 12 inputs)"
+        const std::string named = rejection == -1
+                                      ? "(the local form: it takes 1 or " +
+                                            std::to_string(LOCAL_INPUT_COUNT) + " inputs)"
                                   : rejection == -2
                                       ? (query ? "(it gives 1 result here)"
                                                : "(the local form: it gives 5 results)")
