@@ -24,7 +24,7 @@ function mex_file = build_tarvomex(output_folder, nlopt, eigen)
 %   mex_file = build_tarvomex(...) also returns the full name of the MEX file.
 %
 %   Compiles engine/*.cpp and gateway/*.cpp (not gateway/standin/) as C++17
-%   into tarvomex.<mexext>, and those with cmaes/*.cpp into
+%   into tarvomex.<mexext>, and those with cmaes/*.cpp and surrogate/*.cpp into
 %   private/tarvomin_mex.<mexext>, and copies gateway/tarvomex.m (the help)
 %   and gateway/tarvomin.m beside them; add the folder to the path with
 %   addpath to use tarvomex and tarvomin. A C++17 compiler must be set up
@@ -57,7 +57,9 @@ if nargin < 3
   eigen = '';
 end
 cmaes_dir = fullfile(root, 'cmaes');
-cmaes = {['-I' cmaes_dir], eigen_flag(eigen), '-DEIGEN_DONT_VECTORIZE', '-DEIGEN_DONT_PARALLELIZE'};
+surrogate_dir = fullfile(root, 'surrogate');
+cmaes = {['-I' cmaes_dir], ['-I' surrogate_dir], eigen_flag(eigen), '-DEIGEN_DONT_VECTORIZE', ...
+         '-DEIGEN_DONT_PARALLELIZE'};
 % Each MEX is built from the gateway sources named after it and those named
 % after neither; tarvomin's MEX goes into private/, beside which only
 % tarvomin.m finds it.
@@ -82,7 +84,8 @@ elseif ~isempty(nlopt)
   nlopt = [{'-DTARVOMEX_HAVE_NLOPT'}, nlopt(:)'];
 end
 tarvomin_file = build_one('tarvomin_mex', private_folder, ...
-  [source_files(engine_dir), source_files(cmaes_dir), gateway_files(gateway_dir, 'tarvomin_'), shared], ...
+  [source_files(engine_dir), source_files(cmaes_dir), source_files(surrogate_dir), ...
+   gateway_files(gateway_dir, 'tarvomin_'), shared], ...
   [includes, cmaes, nlopt]);
 
 % The help files must sit beside the binaries: elsewhere on the path they

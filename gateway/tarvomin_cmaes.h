@@ -49,7 +49,9 @@
 //       told).
 //
 // A state that is not one this code wrote (a damaged checkpoint) is refused
-// with tarvomin:badCheckpoint.
+// with tarvomin:badCheckpoint. The actions' dispatch, the checks they share
+// and the run form's loop, its watch among them, are the surrogate form's
+// too (tarvomin_phase_forms.h).
 #ifndef TARVOMEX_GATEWAY_TARVOMIN_CMAES_H
 #define TARVOMEX_GATEWAY_TARVOMIN_CMAES_H
 

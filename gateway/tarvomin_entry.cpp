@@ -11,7 +11,8 @@
 //
 // With the first input 'local' it runs the local finish of NLopt instead
 // (tarvomin_local.h); with 'cmaes', the ask and tell of the CMA-ES
-// phase (tarvomin_cmaes.h); with 'batch', the evaluation of a batch of
+// phase (tarvomin_cmaes.h); with 'surrogate', those of the radial-basis
+// surrogate (tarvomin_surrogate.h); with 'batch', the evaluation of a batch of
 // points (tarvomin_batch.h); with 'vectorized', starts in step with a vectorised
 // fun (tarvomin_vectorized.h); with 'resumable' and 'commit', a search
 // that checkpoints and the step that puts a checkpoint file in place
@@ -29,6 +30,7 @@
 #include "tarvomin_inputs.h"
 #include "tarvomin_local.h"
 #include "tarvomin_progress.h"
+#include "tarvomin_surrogate.h"
 #include "tarvomin_vectorized.h"
 
 namespace {
@@ -81,6 +83,10 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     }
     if (is_cmaes_call(nrhs, prhs)) {
         run_cmaes_call(nlhs, plhs, nrhs, prhs);
+        return;
+    }
+    if (is_surrogate_call(nrhs, prhs)) {
+        run_surrogate_call(nlhs, plhs, nrhs, prhs);
         return;
     }
     if (is_vectorized_call(nrhs, prhs)) {

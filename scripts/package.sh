@@ -27,7 +27,8 @@ name="tarvomex-$version"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 package="$stage/$name"
-mkdir -p "$package/src/engine" "$package/src/gateway" "$package/src/cmaes" "$package/inst" "$package/doc"
+mkdir -p "$package/src/engine" "$package/src/gateway" "$package/src/cmaes" "$package/src/surrogate" "$package/inst" \
+  "$package/doc"
 
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$packaging/DESCRIPTION.in" >"$package/DESCRIPTION"
 cp "$packaging/INDEX" "$packaging/COPYING" "$package/"
@@ -38,6 +39,7 @@ cp "$packaging/Makefile" "$package/src/Makefile"
 cp "$ROOT"/engine/*.cpp "$ROOT"/engine/*.h "$package/src/engine/"
 cp "$ROOT"/gateway/*.cpp "$ROOT"/gateway/*.h "$package/src/gateway/"
 cp "$ROOT"/cmaes/*.cpp "$ROOT"/cmaes/*.h "$package/src/cmaes/"
+cp "$ROOT"/surrogate/*.cpp "$ROOT"/surrogate/*.h "$package/src/surrogate/"
 
 # The help file lands beside the package's functions; the examples go into
 # a subfolder, which pkg load does not put on the path, so their objective1

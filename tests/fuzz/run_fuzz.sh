@@ -68,15 +68,15 @@ if [ -n "$other" ]; then
   done
   gateway_sources+=("$root/gateway/standin/standin_host.cpp")
 fi
-# tarvomin's MEX holds the CMA-ES of cmaes/ too, with Eigen's headers as
-# every build takes them.
+# tarvomin's MEX holds the CMA-ES of cmaes/ and the surrogate of surrogate/
+# too, with Eigen's headers as every build takes them.
 cmaes_sources=()
 cmaes_flags=()
 if [ "$target" = tarvomin ]; then
-  cmaes_sources=("$root"/cmaes/*.cpp)
+  cmaes_sources=("$root"/cmaes/*.cpp "$root"/surrogate/*.cpp)
   eigen="$(pkg-config --cflags-only-I eigen3 2>/dev/null || true)"
   [ -n "$eigen" ] || eigen="-I/usr/include/eigen3"
-  cmaes_flags=(-I"$root/cmaes" $eigen -DEIGEN_DONT_VECTORIZE -DEIGEN_DONT_PARALLELIZE)
+  cmaes_flags=(-I"$root/cmaes" -I"$root/surrogate" $eigen -DEIGEN_DONT_VECTORIZE -DEIGEN_DONT_PARALLELIZE)
 fi
 # The gateway and the engine exactly as shipped, against the stand-in host;
 # no fused multiply-add, as in every other build.

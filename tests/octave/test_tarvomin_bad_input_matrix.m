@@ -12,7 +12,8 @@ have_default = tarvomin_test_have_default();
 rejected = [rejected_calls(); nlopt_rejected_calls(have_nlopt); checkpoint_rejected_calls(folder); ...
   default_rejected_calls(have_default)];
 failing = [failing_calls(); vectorized_failing_calls(); nlopt_failing_calls(have_nlopt)];
-direct = [direct_calls(); local_direct_calls(have_nlopt); cmaes_direct_calls(); batch_direct_calls()];
+direct = [direct_calls(); local_direct_calls(have_nlopt); cmaes_direct_calls(); surrogate_direct_calls(); ...
+  batch_direct_calls()];
 tarvomex_test_run('tarvomin bad-input matrix', {
   'each rejected call, before fun runs, then a correct call', @() run_rejected(rejected)
   'each failing fun or output function, then a correct call', @() run_failing(failing)
@@ -351,6 +352,36 @@ rows = [rows; {
   p, 1, with_run(15, 0)
   p, 1, with_run(15, 0.5)
 }];
+end
+
+function rows = surrogate_direct_calls()
+% tarvomin_mex's surrogate form reached directly with one thing wrong in its
+% settings or its batch size (a damaged state is the gateway tests'
+% business).
+v = {'surrogate', 'start', [-2 -1 0], [3 -1 4], 20, 0, 1};
+with = @(k, value) [v(1:k - 1), {value}, v(k + 1:end)];
+% The batch size and the run's other inputs are read before the state.
+state = 1;
+run = {'surrogate', 'run', state, @tarvomex_test_sphere, [-2 -1 0], [3 -1 4], [0 -1 0], Inf, 10, -Inf, Inf, ...
+       false, Inf, 2};
+p = 'tarvomin:privateInputs';
+rows = {
+  p, 1, {'surrogate', 'jump', 1}
+  p, 1, v(1:end - 1)
+  p, 2, v
+  p, 1, {'surrogate', 'ask', state}
+  p, 1, with(3, {-2, -1, 0})
+  p, 1, with(4, [3 2])
+  p, 1, with(4, [3 -2 4])
+  p, 1, with(4, [3 -1 Inf])
+  p, 1, with(5, 20.5)
+  p, 1, with(6, -1)
+  p, 1, with(7, -1)
+  p, 2, {'surrogate', 'ask', state, 0}
+  p, 2, {'surrogate', 'ask', state, 1.5}
+  p, 5, [run(1:end - 1), {0}]
+  p, 5, [run(1:3), {'tarvomex_test_sphere'}, run(5:end)]
+};
 end
 
 function rows = batch_direct_calls()
