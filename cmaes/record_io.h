@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "cmaes.h"
+
 namespace record_io {
 
 constexpr double kMaxCount = 9007199254740992.0;  // 2^53: integers exact in a double
@@ -85,6 +87,36 @@ struct Reader {
         return (static_cast<uint64_t>(high) << 32) | static_cast<uint64_t>(low);
     }
 };
+
+// The header's first two values: the record's tag and the version this
+// program writes; the reader then stands after them.
+inline void check_tag_and_version(Reader* r, double tag, double version, size_t header_length,
+                                  const char* tag_name) {
+    if (r->size < header_length) {
+        r->fail("it is too short to hold its header.");
+    } else if (r->record[0] != tag) {
+        r->fail(std::string("it does not start with the ") + tag_name + " tag.");
+    } else if (r->record[1] != version) {
+        r->fail("it is of another version than this program writes.");
+    }
+    r->position = 2;
+}
+
+// The normal generator's stream: its state words, whether a spare deviate
+// waits, and the spare.
+inline void put_stream(Writer* w, const NormalStream& stream) {
+    for (uint64_t word : stream.state) w->put_word(word);
+    w->put(stream.has_spare ? 1 : 0);
+    w->put(stream.spare);
+}
+
+inline void read_stream(Reader* r, NormalStream* stream) {
+    uint64_t any = 0;
+    for (uint64_t& w : stream->state) any |= (w = r->word("the generator's state"));
+    if (r->ok() && any == 0) r->fail("the generator's state is all zero.");
+    stream->has_spare = r->count("the generator's flag", 0, 1) == 1;
+    stream->spare = r->finite("the generator's spare deviate");
+}
 
 }  // namespace record_io
 

@@ -126,14 +126,6 @@ void read_restarts(Reader* r, CmaesState* s) {
     }
 }
 
-void read_stream(Reader* r, NormalStream* stream) {
-    uint64_t any = 0;
-    for (uint64_t& w : stream->state) any |= (w = r->word("the generator's state"));
-    if (r->ok() && any == 0) r->fail("the generator's state is all zero.");
-    stream->has_spare = r->count("the generator's flag", 0, 1) == 1;
-    stream->spare = r->finite("the generator's spare deviate");
-}
-
 }  // namespace
 
 CmaesRecordLayout cmaes_record_layout(int dimension, int lambda, bool asked, long long history, bool diagonal) {
@@ -214,9 +206,7 @@ void cmaes_save_state_to(const CmaesState& s, double* record) {
     w.put(static_cast<double>(s.large_evaluations));
     w.put(static_cast<double>(s.small_evaluations));
     w.put(static_cast<double>(s.evaluations));
-    for (uint64_t word : s.stream.state) w.put_word(word);
-    w.put(s.stream.has_spare ? 1 : 0);
-    w.put(s.stream.spare);
+    record_io::put_stream(&w, s.stream);
 }
 
 bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std::string* error) {
@@ -225,14 +215,7 @@ bool cmaes_load_state(const std::vector<double>& record, CmaesState* state, std:
 
 bool cmaes_load_state_from(const double* record, size_t size, CmaesState* state, std::string* error) {
     Reader r{record, size, "The CMA-ES state record is damaged: ", 0, std::string()};
-    if (size < static_cast<size_t>(kHeaderLength)) {
-        r.fail("it is too short to hold its header.");
-    } else if (record[0] != kRecordTag) {
-        r.fail("it does not start with the CMA-ES state tag.");
-    } else if (record[1] != kRecordVersion) {
-        r.fail("it is of another version than this program writes.");
-    }
-    r.position = 2;
+    record_io::check_tag_and_version(&r, kRecordTag, kRecordVersion, kHeaderLength, "CMA-ES state");
     const int n = static_cast<int>(r.count("the dimension", 1, kCmaesMaxDimension));
     const double lambda_low = cmaes_default_lambda(n), lambda_high = cmaes_max_population(n);
     const int lambda = static_cast<int>(r.count("the population", lambda_low, lambda_high));
@@ -263,7 +246,7 @@ bool cmaes_load_state_from(const double* record, size_t size, CmaesState* state,
     s.best_history = r.any_values(history);
     s.median_history = r.any_values(history);
     read_restarts(&r, &s);
-    read_stream(&r, &s.stream);
+    record_io::read_stream(&r, &s.stream);
     if (!r.ok()) {
         if (error) *error = r.error;
         return false;

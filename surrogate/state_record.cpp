@@ -87,14 +87,6 @@ void read_model(Reader* r, bool fitted, SurrogateState* s) {
     }
 }
 
-void read_stream(Reader* r, NormalStream* stream) {
-    uint64_t any = 0;
-    for (uint64_t& w : stream->state) any |= (w = r->word("the generator's state"));
-    if (r->ok() && any == 0) r->fail("the generator's state is all zero.");
-    stream->has_spare = r->count("the generator's flag", 0, 1) == 1;
-    stream->spare = r->finite("the generator's spare deviate");
-}
-
 }  // namespace
 
 SurrogateRecordLayout surrogate_record_layout(int d, int design_size, long long m, long long pending, bool fitted,
@@ -157,9 +149,7 @@ void surrogate_save_state_to(const SurrogateState& s, double* record) {
         w.put(s.model.inverse);
         w.put(s.model.coefficients);
     }
-    for (uint64_t word : s.stream.state) w.put_word(word);
-    w.put(s.stream.has_spare ? 1 : 0);
-    w.put(s.stream.spare);
+    record_io::put_stream(&w, s.stream);
 }
 
 bool surrogate_load_state(const std::vector<double>& record, SurrogateState* state, std::string* error) {
@@ -168,14 +158,7 @@ bool surrogate_load_state(const std::vector<double>& record, SurrogateState* sta
 
 bool surrogate_load_state_from(const double* record, size_t size, SurrogateState* state, std::string* error) {
     Reader r{record, size, "The surrogate state record is damaged: ", 0, std::string()};
-    if (size < static_cast<size_t>(kHeaderLength)) {
-        r.fail("it is too short to hold its header.");
-    } else if (record[0] != kRecordTag) {
-        r.fail("it does not start with the surrogate state tag.");
-    } else if (record[1] != kRecordVersion) {
-        r.fail("it is of another version than this program writes.");
-    }
-    r.position = 2;
+    record_io::check_tag_and_version(&r, kRecordTag, kRecordVersion, kHeaderLength, "surrogate state");
     const int n = static_cast<int>(r.count("the dimension", 1, kSurrogateMaxDimension));
     const int d = static_cast<int>(r.count("the free variables", 0, n));
     const long long m = r.count("the points", 0, kSurrogateMaxPoints);
@@ -203,7 +186,7 @@ bool surrogate_load_state_from(const double* record, size_t size, SurrogateState
     s.pending_count = static_cast<int>(k);
     s.pending = r.values("a pending point", k * d, 0, 1);
     if (r.ok()) read_model(&r, fitted, &s);
-    read_stream(&r, &s.stream);
+    record_io::read_stream(&r, &s.stream);
     if (!r.ok()) {
         if (error) *error = r.error;
         return false;
