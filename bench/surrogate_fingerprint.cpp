@@ -18,35 +18,6 @@
 
 namespace {
 
-double shift(int i) { return 0.4 + 0.3 * (i % 3); }
-
-double rosenbrock(const double* x, int n) {
-    double sum = 0;
-    for (int i = 0; i + 1 < n; ++i) {
-        const double a = x[i] * x[i] - x[i + 1], b = x[i] - 1;
-        sum += 100 * a * a + b * b;
-    }
-    return sum;
-}
-
-double rastrigin(const double* x, int n) {
-    double sum = 10.0 * n;
-    for (int i = 0; i < n; ++i) {
-        const double z = x[i] - shift(i);
-        sum += z * z - 10 * cos_two_pi(z);
-    }
-    return sum;
-}
-
-// The sphere, NaN on a slab and +Inf on another.
-double holes(const double* x, int n) {
-    if (x[0] > 3) return NAN;
-    if (x[1] < -3) return INFINITY;
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += (x[i] - shift(i)) * (x[i] - shift(i));
-    return sum;
-}
-
 struct Phase {
     const char* name;
     double (*cost)(const double*, int);
