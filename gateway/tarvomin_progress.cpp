@@ -38,6 +38,17 @@ bool finished_cycles(const ProgressState& state) {
     return state.cycles_completed > 0 && bridge_state.cut_short == CutShort::NOT;
 }
 
+// Calls the progress function with its arguments: true when it answers
+// with a true scalar.
+bool asks_to_stop(CallArguments& arguments) {
+    mxArray* result = nullptr;
+    call_host_function(1, &result, arguments.count(), arguments.arrays(), "feval",
+                       tarvomin_error_id::OUTPUT_FCN_FAILED);
+    const bool stop = is_true(result);
+    mxDestroyArray(result);
+    return stop;
+}
+
 // progress(state, x, funccount, fval, iteration, boxwidth, show_line) ->
 // stop. The first argument slot holds the handle for feval.
 bool call_progress(const char* state_name, const SearchContext& context,
@@ -54,12 +65,7 @@ bool call_progress(const char* state_name, const SearchContext& context,
     arguments.add(mxCreateDoubleScalar(box_width(context, inputs)));
     arguments.add(mxCreateLogicalScalar(show_line));
 
-    mxArray* result = nullptr;
-    call_host_function(1, &result, arguments.count(), arguments.arrays(), "feval",
-                       tarvomin_error_id::OUTPUT_FCN_FAILED);
-    const bool stop = is_true(result);
-    mxDestroyArray(result);
-    return stop;
+    return asks_to_stop(arguments);
 }
 
 }  // namespace
@@ -85,12 +91,7 @@ bool finish_progress_asks_to_stop(const mxArray* progress, long long funccount, 
     copy_vector(dimension, point, mxGetPr(x));
     arguments.add(mxCreateDoubleScalar(cost));
     arguments.add(mxCreateDoubleScalar(static_cast<double>(iterations)));
-    mxArray* result = nullptr;
-    call_host_function(1, &result, arguments.count(), arguments.arrays(), "feval",
-                       tarvomin_error_id::OUTPUT_FCN_FAILED);
-    const bool stop = is_true(result);
-    mxDestroyArray(result);
-    return stop;
+    return asks_to_stop(arguments);
 }
 
 // The time limit holds after every evaluation: the bridge ends the search
