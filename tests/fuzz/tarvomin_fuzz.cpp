@@ -903,6 +903,23 @@ int local_rejection(int nlhs, const LocalPlan& local, const std::vector<InputPla
     return 0;
 }
 
+// The local form takes a step of 0, which a range a few subnormal steps wide
+// rounds a fraction of itself to, and gives NLopt the smallest positive step
+// instead; in a range of normal width some of NLopt's methods refuse that
+// step before they evaluate anything and others run with it, which is not
+// this model's to predict (the Octave tests run such boxes). So a free
+// variable's step of 0 is fuzzed as a step of 1 here.
+void avoid_zero_steps_of_free_variables(std::vector<InputPlan>& in) {
+    if (in.size() < 8) return;
+    const std::size_t n = in[2].elements();
+    if (!in[3].real_double() || in[3].elements() != n || !in[7].real_double() || in[7].elements() != n) {
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (in[7].values[i] == 0 && in[3].values[i] > in[2].values[i]) in[7].values[i] = 1;
+    }
+}
+
 // What a finished local run must give: the lowest cost below f0 (any cost
 // below a NaN one) and its point, in the order fun gave them, or f0 and x0.
 void check_local_results(mxArray* plhs[], const std::vector<InputPlan>& in, int method) {
@@ -973,16 +990,19 @@ void run_local(Bytes& bytes, uint8_t count_byte) {
             }
         }
         run.plans.push_back(read_input(bytes, slot == 1 ? 0 : slot));
-        if (slot == LOCAL_PROGRESS_SLOT && run.plans.back().handle_name == PROGRESS_NAME) {
+        const InputPlan& watch = run.plans.back();
+        if (slot == LOCAL_PROGRESS_SLOT && watch.class_name == "function_handle" && watch.elements() == 1) {
             // The fuzzer's progress function speaks the search's protocol,
-            // not the local form's (its reports are tested in the gateway's
-            // own tests): a handle to it is fuzzed as no progress here, and
-            // every other value of the slot as it comes.
+            // not the local form's, and a handle to a missing function
+            // fails only once a report is due (the local form's reports are
+            // tested in the gateway's own tests): one handle is fuzzed as no
+            // progress here, and every other value of the slot as it comes.
             run.plans.back() = InputPlan{"double"};
         }
         show_input(slot, run.plans.back());
     }
     run.fun_script = read_script(bytes, 9, static_cast<int>(FunOp::COUNT), 3);
+    avoid_zero_steps_of_free_variables(run.plans);
     const int rejection = local_rejection(run.nlhs, local, run.plans);
     const bool query = local.nrhs == 1;
     if (rejection == 0 && !query) {
@@ -1037,7 +1057,14 @@ void run_local(Bytes& bytes, uint8_t count_byte) {
     } else {
         bool any_free = false;
         for (int i = 0; i < run.dimension; ++i) any_free = any_free || run.upper[i] > run.lower[i];
-        if (!run.failed && run.fun_missing && any_free) {
+        // bobyqa and cobyla refuse some boxes, starts and steps before they
+        // evaluate anything (which is not this model's to predict): then a
+        // missing fun is never called and the call gives the start back.
+        // Its code (-2, NLopt refused its settings) says so where it is asked for.
+        const bool refused_before_fun =
+            local.method != 1 && ending.outcome == Outcome::RESULTS && run.points.empty() &&
+            (run.nlhs < 4 || mxGetScalar(plhs[3]) == -2);
+        if (!run.failed && run.fun_missing && any_free && !refused_before_fun) {
             run.failed = true;
             run.expected = {Outcome::HOST_ERROR, "Octave:undefined-function",
                             "feval: function 'missing_function' not found"};
